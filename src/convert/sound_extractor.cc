@@ -1,0 +1,106 @@
+#include "convert/sound_extractor.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "fileio/file_name.h"
+
+namespace debundle {
+namespace {
+
+// SOUNDS.BND, little-endian:
+//   0       Int16  count of sounds
+//   2 + 6j  Int32  offset of sound j's first sample, from the file's start
+//   6 + 6j  Int16  length of sound j in sample bytes
+//   any     the raw samples, reached only through the entries
+// The directory holds at most 51 entries.
+constexpr int kDirectoryCapacity = 51;
+
+struct SoundEntry {
+  std::int32_t offset;
+  std::int16_t length;
+};
+
+// The archive holds no names: sound j takes name j + 1 of this list.
+class SoundNameList {
+ public:
+  std::string_view next(const Where& where = Where::current()) {
+    if (cursor_ == kNames.size()) fail(FailureCode::OutOfData, where);
+    return kNames[cursor_++];
+  }
+
+ private:
+  static constexpr std::array<std::string_view, 33> kNames{
+      "batdie",   "blowup",   "bounce",  "bullseye", "closdoor", "death",   "fall",
+      "getstuff", "hitenemy", "hitfan",  "killcube", "nicejob",  "notnow",  "opendoor",
+      "ouch",     "shoot",    "unlock",  "warp",     "welcome",  "cheat",   "diearth",
+      "dienow",   "shoot2",   "wingame", "getsoda",  "clink",    "nothing", "select",
+      "water",    "updowndr", "crumble", "clock",    "bark"};
+  std::size_t cursor_ = 0;
+};
+
+// The canonical 44-byte header of a PCM WAVE file holding `length` bytes of
+// 8-bit mono samples at 11,025 Hz. Both sizes come from the signed length.
+ByteBuffer waveHeader(std::int16_t length) {
+  constexpr std::int32_t kSampleRate = 11025;
+  ByteBuffer header = ByteBuffer::ofText("RIFF");
+  header = concat(header, int32Bytes(length + 36));  // size of what follows
+  header = concat(header, ByteBuffer::ofText("WAVEfmt "));
+  header = concat(header, int32Bytes(16));           // format chunk size
+  header = concat(header, int16Bytes(1));            // PCM
+  header = concat(header, int16Bytes(1));            // one channel
+  header = concat(header, int32Bytes(kSampleRate));  // samples per second
+  header = concat(header, int32Bytes(kSampleRate));  // bytes per second
+  header = concat(header, int16Bytes(1));            // bytes per frame
+  header = concat(header, int16Bytes(8));            // bits per sample
+  header = concat(header, ByteBuffer::ofText("data"));
+  return concat(header, int32Bytes(length));
+}
+
+// Copies `count` samples from the archive's position to the output.
+void copySamples(Conversion& conversion, int count) {
+  ByteBuffer piece = zeros(count);
+  conversion.archive.read(piece);
+  conversion.output.write(piece);
+}
+
+}  // namespace
+
+void extractSounds(Conversion& conversion) {
+  ArchiveFile& archive = conversion.archive;
+  archive.open("sounds.bnd", FileAccess::ReadExisting);
+  const std::int16_t count = archive.readInt16();
+  // Count - 1 of -32,768 wraps to 32,767: that count does not fit either.
+  if (count > kDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
+    fail(FailureCode::SubscriptOutOfRange);
+  }
+  std::array<SoundEntry, kDirectoryCapacity> directory{};
+  for (int j = 0; j < count; ++j) {
+    directory[j].offset = archive.readInt32();
+    directory[j].length = archive.readInt16();
+  }
+  SoundNameList names;
+  for (int j = 0; j < count; ++j) {
+    const SoundEntry sound = directory[j];
+    // Offset + 1 in 32-bit arithmetic: 2^31 - 1 wraps to a bad position.
+    archive.seek(static_cast<std::int32_t>(static_cast<std::uint32_t>(sound.offset) + 1u));
+    const std::string fileName = upperCase(std::string(names.next()) + ".wav");
+    conversion.output.open(fileName, FileAccess::WriteReplacing);
+    conversion.console.writeText("Generating ");
+    conversion.console.writeLine(fileName);
+    conversion.output.write(waveHeader(sound.length));
+    // The samples travel in two pieces, so no buffer holds more than the
+    // larger half of a sound. A negative length fails in the first
+    // negative piece, after the header.
+    const int firstHalf = sound.length / 2;
+    copySamples(conversion, firstHalf);
+    copySamples(conversion, sound.length - firstHalf);
+    conversion.output.close();
+  }
+  archive.close();
+}
+
+}  // namespace debundle

@@ -1,0 +1,60 @@
+#include "fileio/file_name.h"
+
+#include <algorithm>
+
+namespace debundle {
+namespace {
+
+constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool isDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void checkComponent(std::string_view component, const Where& where) {
+  if (component == "." || component == "..") return;
+  if (component.starts_with('.') || std::count(component.begin(), component.end(), '.') > 1) {
+    fail(FailureCode::BadFileName, where);
+  }
+}
+
+}  // namespace
+
+std::string upperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
+  }
+  return upper;
+}
+
+HostPath parseFileName(std::string_view name, const Where& where) {
+  if (name.empty()) fail(FailureCode::BadFileNameOrNumber, where);
+  HostPath path;
+  if (name.size() >= 2 && name[1] == ':' && isDriveLetter(name[0])) {
+    path.drive = upperCase(name.substr(0, 1))[0];
+    name.remove_prefix(2);
+  }
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || kForbidden.find(c) != std::string_view::npos) {
+      fail(FailureCode::BadFileName, where);
+    }
+  }
+  path.fromRoot = !name.empty() && isSeparator(name.front());
+  while (!name.empty()) {
+    const auto end = std::find_if(name.begin(), name.end(), isSeparator);
+    const std::string_view component = name.substr(0, static_cast<std::size_t>(end - name.begin()));
+    name.remove_prefix(std::min(name.size(), component.size() + 1));
+    if (component.empty() || component == ".") continue;
+    checkComponent(component, where);
+    path.components.push_back(upperCase(component));
+  }
+  if (path.components.empty()) fail(FailureCode::BadFileName, where);
+  return path;
+}
+
+}  // namespace debundle

@@ -1,0 +1,41 @@
+// The host mapping on POSIX systems: terminals are the console, break
+// checking is the terminal's canonical/echo/signal mode, and file names are
+// matched case-insensitively on case-sensitive file systems.
+#pragma once
+
+#include "platform/host.h"
+
+namespace debundle {
+
+class PosixHost final : public Host {
+ public:
+  PosixHost();
+
+  bool inputIsConsole() override;
+  bool outputIsConsole() override;
+  int consoleWidth() override;
+  void writeOutput(std::span<const std::uint8_t> bytes) override;
+
+  std::optional<std::string> waitKey() override;
+  void pauseAndDiscardKeys() override;
+
+  void disableBreakChecking() override;
+  void restoreBreakChecking() override;
+
+  FileHandle openFile(const HostPath& path, FileAccess access, const Where& where) override;
+  std::size_t readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
+                     const Where& where) override;
+  std::size_t writeAt(FileHandle file, std::int64_t offset, std::span<const std::uint8_t> bytes,
+                      const Where& where) override;
+  std::int64_t fileSize(FileHandle file, const Where& where) override;
+  void closeFile(FileHandle file) override;
+};
+
+// The failure that a system error number stands for.
+FailureCode failureForErrno(int error);
+
+// The name under which `upperName` exists in `directory`: the exact name
+// first, otherwise the first case-insensitive match in byte order.
+std::optional<std::string> findEntry(const std::string& directory, const std::string& upperName);
+
+}  // namespace debundle

@@ -1,0 +1,42 @@
+#include "shell/choice_table.h"
+
+#include "convert/picture_extractor.h"
+#include "convert/sound_extractor.h"
+
+namespace debundle {
+namespace {
+
+// Conversions that this build does not carry yet stop honestly instead of
+// pretending to convert.
+[[noreturn]] void unavailable(Conversion&) {
+  fail(FailureCode::FeatureUnavailable);
+}
+
+}  // namespace
+
+const std::array<Choice, 6> kChoiceTable{{
+    {'1', {"WALLS", "WALLS.BND"}, "Press 1 to convert  WALLS.BND ->  WALLS.DAT", unavailable},
+    {'2', {"BOARDS", "BOARDS.BND"}, "Press 2 to convert BOARDS.BND -> BOARDS.DAT", unavailable},
+    {'3', {"STORY", "STORY.BND"}, "Press 3 to convert  STORY.BND ->  STORY.DAT", unavailable},
+    {'4', {"SONGS", "SONGS.BND"}, "Press 4 to convert  SONGS.BND ->      *.TUN", unavailable},
+    {'5', {"SOUNDS", "SOUNDS.BND"}, "Press 5 to convert SOUNDS.BND ->      *.WAV", extractSounds},
+    {'6', {"TANVO", "TANVO.BND"}, "Press 6 to convert  TANVO.BND ->      *.GIF", extractPictures},
+}};
+
+const Choice* choiceForWord(std::string_view argument) {
+  for (const Choice& choice : kChoiceTable) {
+    for (const std::string_view word : choice.words) {
+      if (word == argument) return &choice;
+    }
+  }
+  return nullptr;
+}
+
+const Choice* choiceForKey(std::string_view key) {
+  for (const Choice& choice : kChoiceTable) {
+    if (key == std::string_view(&choice.id, 1)) return &choice;
+  }
+  return nullptr;
+}
+
+}  // namespace debundle

@@ -1,0 +1,70 @@
+#include "shell/failure.h"
+
+#include <array>
+#include <utility>
+
+namespace debundle {
+namespace {
+
+// Messages are null-terminated literals so what() can hand them out directly.
+constexpr std::array<std::pair<FailureCode, const char*>, 20> kMessages{{
+    {FailureCode::OutOfData, "Out of DATA"},
+    {FailureCode::IllegalFunctionCall, "Illegal function call"},
+    {FailureCode::SubscriptOutOfRange, "Subscript out of range"},
+    {FailureCode::OutOfStringSpace, "Out of string space"},
+    {FailureCode::DeviceTimeout, "Device timeout"},
+    {FailureCode::BadFileNameOrNumber, "Bad file name or number"},
+    {FailureCode::FileNotFound, "File not found"},
+    {FailureCode::FileAlreadyOpen, "File already open"},
+    {FailureCode::DeviceIoError, "Device I/O error"},
+    {FailureCode::DiskFull, "Disk full"},
+    {FailureCode::BadRecordNumber, "Bad record number"},
+    {FailureCode::BadFileName, "Bad file name"},
+    {FailureCode::TooManyFiles, "Too many files"},
+    {FailureCode::DeviceUnavailable, "Device unavailable"},
+    {FailureCode::PermissionDenied, "Permission denied"},
+    {FailureCode::DiskNotReady, "Disk not ready"},
+    {FailureCode::DiskMediaError, "Disk-media error"},
+    {FailureCode::FeatureUnavailable, "Feature unavailable"},
+    {FailureCode::PathFileAccessError, "Path/File access error"},
+    {FailureCode::PathNotFound, "Path not found"},
+}};
+
+const char* messageText(FailureCode code) {
+  for (const auto& [known, text] : kMessages) {
+    if (known == code) return text;
+  }
+  return "Unprintable error";
+}
+
+// FNV-1a of the file's base name, folded to 16 bits: stable across build
+// folders and machines, and distinct for the handful of units we have.
+std::uint16_t unitNumber(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  for (const char c : path) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+std::string_view failureMessage(FailureCode code) {
+  return messageText(code);
+}
+
+FailurePlace FailurePlace::of(const std::source_location& where) {
+  return {unitNumber(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+const char* Failure::what() const noexcept {
+  return messageText(code_);
+}
+
+void fail(FailureCode code, const Where& where) {
+  throw Failure(code, where);
+}
+
+}  // namespace debundle

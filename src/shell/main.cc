@@ -1,0 +1,21 @@
+// debundle: unpacks the game's archives in the current folder. main only
+// wires the host, the command line and the program together, and is the one
+// place where a failure becomes the failure report.
+#include <span>
+
+#include "platform/posix_host.h"
+#include "shell/command_argument.h"
+#include "shell/failure.h"
+#include "shell/program.h"
+
+int main(int argc, char** argv) {
+  debundle::PosixHost host;
+  debundle::Program program(host);
+  const char* const* first = argv + 1;
+  const std::span<const char* const> words(first, static_cast<std::size_t>(argc - 1));
+  try {
+    return program.run(debundle::formCommandArgument(words));
+  } catch (const debundle::Failure& failure) {
+    return program.reportFailure(failure);
+  }
+}

@@ -1,0 +1,75 @@
+#include "shell/program.h"
+
+#include <cstdio>
+
+#include "shell/choice_table.h"
+#include "shell/power_table.h"
+
+namespace debundle {
+namespace {
+
+constexpr std::string_view kEscapeKey = "\x1b";
+constexpr int kSuccess = 0;
+constexpr int kFailed = 1;
+
+}  // namespace
+
+Program::Program(Host& host) : host_(host), console_(host), archive_(host), output_(host) {
+  host_.disableBreakChecking();
+}
+
+const Choice* Program::selectChoice(std::string_view commandArgument) {
+  if (const Choice* choice = choiceForWord(commandArgument)) return choice;
+  for (const Choice& choice : kChoiceTable) console_.writeLine(choice.menuLine);
+  console_.writeLine(kCancelLine);
+  while (const auto key = console_.pollKey()) {
+    if (*key == kEscapeKey) return nullptr;
+    if (const Choice* choice = choiceForKey(*key)) {
+      console_.writeLine();
+      return choice;
+    }
+  }
+  return nullptr;
+}
+
+int Program::run(std::string_view commandArgument) {
+  const Choice* choice = selectChoice(commandArgument);
+  if (choice == nullptr) return endProgram();
+  const PowerTable powers = buildPowerTable();
+  Conversion conversion{console_, archive_, output_, powers};
+  choice->convert(conversion);
+  console_.writeLine("Done.");
+  return endProgram();
+}
+
+int Program::endProgram() {
+  output_.close();
+  archive_.close();
+  host_.restoreBreakChecking();
+  return kSuccess;
+}
+
+int Program::reportFailure(const Failure& failure) {
+  // "<message> in module DEBUNDL  at address XXXX:XXXX": the module name is
+  // an 8-character field, hence the two blanks before "at".
+  char place[10];
+  std::snprintf(place, sizeof place, "%04X:%04X", failure.place().unit, failure.place().line);
+  std::string report(failureMessage(failure.code()));
+  report += " in module DEBUNDL  at address ";
+  report += place;
+  console_.writeLine();
+  console_.writeLine(report);
+  output_.close();
+  archive_.close();
+  if (console_.bothAreConsole()) {
+    console_.writeLine();
+    console_.writeText("Hit any key to return to system");
+    host_.pauseAndDiscardKeys();
+    host_.waitKey();
+    console_.writeLine();
+  }
+  host_.restoreBreakChecking();
+  return kFailed;
+}
+
+}  // namespace debundle

@@ -1,0 +1,142 @@
+// The real executable in a temporary folder, with standard input and output
+// redirected to files: console bytes, exit status and files on disk.
+#include <gtest/gtest.h>
+
+#include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace debundle {
+namespace {
+
+using namespace debundle::testing;
+
+const std::string kMenu =
+    "Press 1 to convert  WALLS.BND ->  WALLS.DAT\r\n"
+    "Press 2 to convert BOARDS.BND -> BOARDS.DAT\r\n"
+    "Press 3 to convert  STORY.BND ->  STORY.DAT\r\n"
+    "Press 4 to convert  SONGS.BND ->      *.TUN\r\n"
+    "Press 5 to convert SOUNDS.BND ->      *.WAV\r\n"
+    "Press 6 to convert  TANVO.BND ->      *.GIF\r\n"
+    "Press ESC to cancel\r\n";
+
+const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
+
+// Two sounds: "hi" and a 3-byte one that runs past the archive's end.
+Bytes twoSounds() {
+  Bytes archive;
+  appendInt16(archive, 2);
+  appendInt32(archive, 14);  // sound 0 right after the directory
+  appendInt16(archive, 2);
+  appendInt32(archive, 15);  // sound 1 starts inside sound 0
+  appendInt16(archive, 3);
+  appendText(archive, "hi");
+  return archive;
+}
+
+Bytes wave(std::string_view samples) {
+  Bytes file;
+  appendText(file, "RIFF");
+  appendInt32(file, static_cast<std::int32_t>(samples.size()) + 36);
+  appendText(file, "WAVEfmt ");
+  const std::uint8_t format[] = {0x10, 0, 0,    0,    1, 0, 1, 0, 0x11, 0x2B,
+                                 0,    0, 0x11, 0x2B, 0, 0, 1, 0, 8,    0};
+  file.insert(file.end(), std::begin(format), std::end(format));
+  appendText(file, "data");
+  appendInt32(file, static_cast<std::int32_t>(samples.size()));
+  appendText(file, samples);
+  return file;
+}
+
+struct SelectionCase {
+  std::vector<std::string> args;
+  std::string input;
+  std::string output;
+  int status;
+};
+
+TEST(ProgramEndToEnd, SelectionByWordOrMenu) {
+  const SelectionCase cases[] = {
+      {{"sounds"}, "", "Done.\r\n", 0},
+      {{" Sounds.bnd"}, "", "Done.\r\n", 0},
+      {{}, "x9\r\n5", kMenu + "\r\nDone.\r\n", 0},
+      {{}, "3", kMenu + "\r\n\r\nFeature unavailable" + kPlace, 1},
+      {{}, "", kMenu, 0},
+      {{},
+       "x\x1b"
+       "5",
+       kMenu,
+       0},
+      {{"sounds "}, "80", kMenu, 0},
+      {{"sounds", "tanvo"}, "", kMenu, 0},
+      {{"walls"}, "", "\r\nFeature unavailable" + kPlace, 1},
+  };
+  for (const SelectionCase& c : cases) {
+    TempDir folder;
+    folder.write("SOUNDS.BND", {0, 0});
+    const RunResult result = runRedirected(folder.path(), c.args, c.input);
+    EXPECT_EQ(withoutPlaces(result.output), c.output);
+    EXPECT_EQ(result.exitStatus, c.status) << result.output;
+  }
+}
+
+TEST(ProgramEndToEnd, SoundsByteForByte) {
+  TempDir folder;
+  folder.write("sounds.bnd", twoSounds());  // found whatever its case
+  const RunResult result = runRedirected(folder.path(), {"SOUNDS"});
+  EXPECT_EQ(result.output, "Generating BATDIE.WAV\r\nGenerating BLOWUP.WAV\r\nDone.\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(folder.read("BATDIE.WAV"), wave("hi"));
+  EXPECT_EQ(folder.read("BLOWUP.WAV"), wave(std::string_view("i\0\0", 3)));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BATDIE.WAV", "BLOWUP.WAV", "sounds.bnd"}));
+}
+
+TEST(ProgramEndToEnd, PicturesByteForByteReplacingLongerOutputs) {
+  TempDir folder;
+  Bytes archive(106940);
+  for (std::size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<std::uint8_t>(i % 253);
+  folder.write("TANVO.BND", archive);
+  folder.write("3.GIF", Bytes(200000, 0xEE));  // longer than the new picture
+  const RunResult result = runRedirected(folder.path(), {"tanvo"});
+  EXPECT_EQ(result.output, "Done.\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  const std::size_t starts[] = {0, 7649, 15907, 106940};
+  for (int i = 0; i < 3; ++i) {
+    Bytes expected(archive.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+                   archive.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
+    std::copy_n("GIF87a", 6, expected.begin());
+    EXPECT_EQ(folder.read(std::to_string(i + 1) + ".GIF"), expected) << i + 1;
+  }
+}
+
+TEST(ProgramEndToEnd, MissingArchiveChangesNothing) {
+  for (const char* word : {"sounds", "tanvo"}) {
+    TempDir folder;
+    folder.write("1.GIF", {'o', 'l', 'd'});
+    folder.write("BATDIE.WAV", {'o', 'l', 'd'});
+    const RunResult result = runRedirected(folder.path(), {word});
+    EXPECT_EQ(withoutPlaces(result.output), "\r\nFile not found" + kPlace);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.GIF", "BATDIE.WAV"}));
+    EXPECT_EQ(folder.read("1.GIF"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(folder.read("BATDIE.WAV"), (Bytes{'o', 'l', 'd'}));
+  }
+}
+
+TEST(ProgramEndToEnd, FailureAfterAnEndedLineLeavesAnEmptyLine) {
+  TempDir folder;
+  Bytes archive;
+  appendInt16(archive, 1);
+  appendInt32(archive, 0);
+  appendInt16(archive, -2);  // a negative length fails after the header
+  folder.write("SOUNDS.BND", archive);
+  const RunResult result = runRedirected(folder.path(), {"sounds"});
+  EXPECT_EQ(withoutPlaces(result.output),
+            "Generating BATDIE.WAV\r\n\r\nIllegal function call" + kPlace);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(folder.read("BATDIE.WAV").size(), 44u);
+}
+
+}  // namespace
+}  // namespace debundle

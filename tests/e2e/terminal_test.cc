@@ -1,0 +1,84 @@
+// The real executable on a pseudo-terminal: the menu at a keyboard, the
+// failure prompt, and the terminal's settings on every way out.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace debundle {
+namespace {
+
+using namespace debundle::testing;
+using std::chrono::milliseconds;
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder.write("TANVO.BND", Bytes(100, 'x')); }
+  TempDir folder;
+};
+
+TEST_F(TerminalTest, DigitAnswersTheMenu) {
+  TerminalSession session(folder.path(), {});
+  ASSERT_TRUE(session.waitFor("Press ESC to cancel"));
+  session.type("6");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_NE(session.screen().find("Press ESC to cancel\r\n\r\nDone.\r\n"), std::string::npos)
+      << session.screen();
+  EXPECT_EQ(folder.read("3.GIF").size(), 91033u);
+  EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtStart()));
+}
+
+TEST_F(TerminalTest, EscapeCancels) {
+  TerminalSession session(folder.path(), {});
+  ASSERT_TRUE(session.waitFor("Press ESC to cancel"));
+  session.type("\x1b");
+  EXPECT_EQ(session.waitForExit(), 0);
+  EXPECT_EQ(session.screen().find("Done."), std::string::npos);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"TANVO.BND"});
+  EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtStart()));
+}
+
+TEST_F(TerminalTest, ExtendedKeysCtrlCAndOtherKeysDoNotCancel) {
+  TerminalSession session(folder.path(), {});
+  ASSERT_TRUE(session.waitFor("Press ESC to cancel\r\n"));
+  for (const char* key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\x03", "x", "0", "\r"}) {
+    session.type(key);
+    EXPECT_TRUE(session.stillRunningAfter(milliseconds(200))) << "ended by key " << +key[0];
+  }
+  session.type("6");
+  EXPECT_EQ(session.waitForExit(), 0);
+  // Keys are not echoed: after the menu comes only the empty line and "Done.".
+  EXPECT_TRUE(session.screen().ends_with("Press ESC to cancel\r\n\r\nDone.\r\n"))
+      << session.screen();
+}
+
+TEST_F(TerminalTest, FailurePromptWaitsForAKeyTypedAfterIt) {
+  TerminalSession session(folder.path(), {});
+  ASSERT_TRUE(session.waitFor("Press ESC to cancel"));
+  session.type("1xyz");  // the choice, and keys typed ahead of the prompt
+  ASSERT_TRUE(session.waitFor("Hit any key to return to system"));
+  EXPECT_TRUE(session.stillRunningAfter(milliseconds(500)));
+  session.type("k");
+  EXPECT_EQ(session.waitForExit(), 1);
+  EXPECT_NE(session.screen().find("\r\n\r\nFeature unavailable in module DEBUNDL  at address "),
+            std::string::npos);
+  EXPECT_TRUE(session.screen().ends_with("\r\n\r\nHit any key to return to system\r\n"))
+      << session.screen();
+  EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtStart()));
+}
+
+TEST_F(TerminalTest, TerminationSignalRestoresTheTerminal) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    TerminalSession session(folder.path(), {});
+    ASSERT_TRUE(session.waitFor("Press ESC to cancel"));
+    EXPECT_FALSE(sameSettings(session.settings(), session.settingsAtStart()));
+    session.sendSignal(signal);
+    EXPECT_EQ(session.waitForExit(), 128 + signal);
+    EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtStart())) << signal;
+  }
+}
+
+}  // namespace
+}  // namespace debundle

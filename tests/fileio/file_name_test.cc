@@ -1,0 +1,51 @@
+#include "fileio/file_name.h"
+
+#include <gtest/gtest.h>
+
+#include "support/failure_matchers.h"
+
+namespace debundle {
+namespace {
+
+struct NameCase {
+  const char* name;
+  std::vector<std::string> components;
+  bool fromRoot = false;
+  char drive = 0;
+};
+
+TEST(FileName, FoldsAndSplitsUsableNames) {
+  const NameCase cases[] = {
+      {"1.gif", {"1.GIF"}},
+      {"walls.bnd", {"WALLS.BND"}},
+      {"Mixed.Tun", {"MIXED.TUN"}},
+      {"sub\\x.dat", {"SUB", "X.DAT"}},
+      {"sub/x.dat", {"SUB", "X.DAT"}},
+      {"./a/../b", {"A", "..", "B"}},
+      {"\\top.bnd", {"TOP.BND"}, true},
+      {"c:x.dat", {"X.DAT"}, false, 'C'},
+      {"\xE9t\xE9.tun", {"\xE9T\xE9.TUN"}},  // only a to z change
+  };
+  for (const NameCase& c : cases) {
+    const HostPath path = parseFileName(c.name);
+    EXPECT_EQ(path.components, c.components) << c.name;
+    EXPECT_EQ(path.fromRoot, c.fromRoot) << c.name;
+    EXPECT_EQ(path.drive, c.drive) << c.name;
+  }
+}
+
+TEST(FileName, RefusesNamesTheFileLayerCannotUse) {
+  EXPECT_FAILS_WITH(parseFileName(""), "Bad file name or number");
+  const char* refused[] = {
+      ".TUN", "A.B.TUN", "X\x01.TUN", "A\tB", "A\"B",      "A+B",       "A,B",
+      "AB:C", "A;B",     "A<B",       "A=B",  "A>B",       "A[B",       "A]B",
+      "A|B",  "A*",      "A?",        "1:X",  ".hidden/x", "dir.a.b/x", "c:",
+  };
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FAILS_WITH(parseFileName(name), "Bad file name");
+  }
+}
+
+}  // namespace
+}  // namespace debundle

@@ -1,0 +1,57 @@
+// Runs the real debundle executable in a folder: with redirected standard
+// streams, or on a pseudo-terminal that a test types into.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace debundle::testing {
+
+struct RunResult {
+  int exitStatus;  // 128 + signal number when killed
+  std::string output;
+};
+
+// Standard input is a file holding `input`; standard output is a file.
+RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                        std::string_view input = {});
+
+class TerminalSession {
+ public:
+  TerminalSession(const std::filesystem::path& folder, const std::vector<std::string>& args);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void type(std::string_view keys);
+  // Reads the terminal until `text` has appeared; false after `timeout`.
+  bool waitFor(std::string_view text,
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  // Whether the program is still running after waiting `grace` for it.
+  bool stillRunningAfter(std::chrono::milliseconds grace);
+  int waitForExit();
+  void sendSignal(int signal);
+  const std::string& screen() const { return screen_; }
+  termios settings() const;
+  const termios& settingsAtStart() const { return atStart_; }
+
+ private:
+  void drain(int timeoutMs);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  int status_ = -1;
+  std::string screen_;
+  termios atStart_{};
+};
+
+bool sameSettings(const termios& a, const termios& b);
+
+}  // namespace debundle::testing
