@@ -2,6 +2,7 @@
 
 #include "convert/picture_extractor.h"
 #include "convert/sound_extractor.h"
+#include "convert/wall_board_converter.h"
 
 namespace debundle {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 }  // namespace
 
 const std::array<Choice, 6> kChoiceTable{{
-    {'1', {"WALLS", "WALLS.BND"}, "Press 1 to convert  WALLS.BND ->  WALLS.DAT", unavailable},
-    {'2', {"BOARDS", "BOARDS.BND"}, "Press 2 to convert BOARDS.BND -> BOARDS.DAT", unavailable},
+    {'1', {"WALLS", "WALLS.BND"}, "Press 1 to convert  WALLS.BND ->  WALLS.DAT", convertWalls},
+    {'2', {"BOARDS", "BOARDS.BND"}, "Press 2 to convert BOARDS.BND -> BOARDS.DAT", convertBoards},
     {'3', {"STORY", "STORY.BND"}, "Press 3 to convert  STORY.BND ->  STORY.DAT", unavailable},
     {'4', {"SONGS", "SONGS.BND"}, "Press 4 to convert  SONGS.BND ->      *.TUN", unavailable},
     {'5', {"SOUNDS", "SOUNDS.BND"}, "Press 5 to convert SOUNDS.BND ->      *.WAV", extractSounds},

@@ -70,7 +70,7 @@ TEST(ProgramEndToEnd, SelectionByWordOrMenu) {
        0},
       {{"sounds "}, "80", kMenu, 0},
       {{"sounds", "tanvo"}, "", kMenu, 0},
-      {{"walls"}, "", "\r\nFeature unavailable" + kPlace, 1},
+      {{"story"}, "", "\r\nFeature unavailable" + kPlace, 1},
   };
   for (const SelectionCase& c : cases) {
     TempDir folder;
@@ -136,6 +136,56 @@ TEST(ProgramEndToEnd, FailureAfterAnEndedLineLeavesAnEmptyLine) {
             "Generating BATDIE.WAV\r\n\r\nIllegal function call" + kPlace);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(folder.read("BATDIE.WAV").size(), 44u);
+}
+
+Bytes board(int j) {
+  Bytes image(4096);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<std::uint8_t>((i / 64 + i % 64 / 8 + static_cast<std::size_t>(j)) % 5);
+  }
+  return image;
+}
+
+TEST(ProgramEndToEnd, WallsAndBoardsByteForByte) {
+  for (const bool walls : {false, true}) {
+    const int count = walls ? 448 : 60;
+    std::vector<EncodedBlock> blocks;
+    Bytes expected;
+    for (int j = 0; j < count; ++j) {
+      blocks.push_back(encodeBlock(board(j)));
+      const Bytes image = board(j);
+      expected.insert(expected.end(), image.begin(), image.end());
+    }
+    const Bytes header(walls ? 448 : 0, 0x5A);
+    expected.insert(expected.begin(), 1024 - 448, 0);
+    if (!walls) expected.erase(expected.begin(), expected.begin() + (1024 - 448));
+    expected.insert(expected.begin(), header.begin(), header.end());
+    TempDir folder;
+    folder.write(walls ? "Walls.Bnd" : "BOARDS.BND", wallBoardArchive(header, blocks));
+    folder.write(walls ? "WALLS.DAT" : "BOARDS.DAT", Bytes(3000000, 1));  // replaced
+    const RunResult result = runRedirected(folder.path(), {}, walls ? "1" : "2");
+    EXPECT_EQ(result.output, kMenu + (walls ? "\r\nGenerating WALLS.DAT...Done.\r\n"
+                                            : "\r\nGenerating BOARDS.DAT...Done.\r\n"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read(walls ? "WALLS.DAT" : "BOARDS.DAT"), expected);
+  }
+}
+
+TEST(ProgramEndToEnd, BadBlockStopsTheBoards) {
+  std::vector<EncodedBlock> blocks;
+  for (int j = 0; j < 60; ++j) blocks.push_back(encodeBlock(board(j)));
+  Bytes archive = wallBoardArchive({}, blocks);
+  encodeInt16(&archive[2 * 2], -3);  // block 2's length entry is negative
+  TempDir folder;
+  folder.write("BOARDS.BND", archive);
+  const RunResult result = runRedirected(folder.path(), {"boards"});
+  EXPECT_EQ(withoutPlaces(result.output),
+            "Generating BOARDS.DAT...\r\nIllegal function call" + kPlace);
+  EXPECT_EQ(result.exitStatus, 1);
+  Bytes expected = board(0);
+  const Bytes second = board(1);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(folder.read("BOARDS.DAT"), expected);
 }
 
 }  // namespace

@@ -57,12 +57,12 @@ TEST_F(TerminalTest, ExtendedKeysCtrlCAndOtherKeysDoNotCancel) {
 TEST_F(TerminalTest, FailurePromptWaitsForAKeyTypedAfterIt) {
   TerminalSession session(folder.path(), {});
   ASSERT_TRUE(session.waitFor("Press ESC to cancel"));
-  session.type("1xyz");  // the choice, and keys typed ahead of the prompt
+  session.type("1xyz");  // walls, which are missing, and keys typed ahead of the prompt
   ASSERT_TRUE(session.waitFor("Hit any key to return to system"));
   EXPECT_TRUE(session.stillRunningAfter(milliseconds(500)));
   session.type("k");
   EXPECT_EQ(session.waitForExit(), 1);
-  EXPECT_NE(session.screen().find("\r\n\r\nFeature unavailable in module DEBUNDL  at address "),
+  EXPECT_NE(session.screen().find("\r\n\r\nFile not found in module DEBUNDL  at address "),
             std::string::npos);
   EXPECT_TRUE(session.screen().ends_with("\r\n\r\nHit any key to return to system\r\n"))
       << session.screen();

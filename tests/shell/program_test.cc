@@ -66,7 +66,7 @@ TEST_F(ProgramTest, FailureReportAndExitStatus) {
   host.keys = {"1"};
   EXPECT_EQ(runProgram(host, ""), 1);
   EXPECT_EQ(testing::withoutPlaces(host.output),
-            kMenu + "\r\n\r\nFeature unavailable in module DEBUNDL  at address PPPP:PPPP\r\n");
+            kMenu + "\r\n\r\nFile not found in module DEBUNDL  at address PPPP:PPPP\r\n");
   EXPECT_EQ(host.breakRestores, 1);
   EXPECT_EQ(host.openCount(), 0);
 }
@@ -102,7 +102,7 @@ TEST_F(ProgramTest, NoPromptUnlessBothStreamsAreTheConsole) {
 }
 
 TEST_F(ProgramTest, ConversionsNotYetBuiltAreUnavailable) {
-  for (const char* word : {"WALLS", "BOARDS", "STORY", "SONGS"}) {
+  for (const char* word : {"STORY", "SONGS"}) {
     FakeHost other;
     EXPECT_EQ(runProgram(other, word), 1);
     EXPECT_NE(other.output.find("Feature unavailable"), std::string::npos) << word;

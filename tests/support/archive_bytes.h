@@ -10,6 +10,7 @@
 #include "convert/conversion.h"
 #include "fileio/int_fields.h"
 #include "support/fake_host.h"
+#include "support/lzw_encoder.h"
 
 namespace debundle::testing {
 
@@ -29,6 +30,20 @@ inline void appendText(Bytes& bytes, std::string_view text) {
   bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
+// A wall or board archive: the header (walls only), the length table, then
+// each block's W and code stream.
+inline Bytes wallBoardArchive(const Bytes& header, const std::vector<EncodedBlock>& blocks) {
+  Bytes archive = header;
+  for (const EncodedBlock& block : blocks) {
+    appendInt16(archive, static_cast<std::int16_t>(block.stream.size()));
+  }
+  for (const EncodedBlock& block : blocks) {
+    appendInt16(archive, block.lastEntry);
+    archive.insert(archive.end(), block.stream.begin(), block.stream.end());
+  }
+  return archive;
+}
+
 // One converter run on a fake host, in process.
 class ConversionRun {
  public:
@@ -39,7 +54,7 @@ class ConversionRun {
     Console console(host);
     ArchiveFile archive(host);
     ArchiveFile output(host);
-    const PowerTable powers{};
+    const PowerTable powers = buildPowerTable();
     Conversion conversion{console, archive, output, powers};
     try {
       convert(conversion);

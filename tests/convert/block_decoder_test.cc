@@ -1,0 +1,171 @@
+#include "convert/block_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "reference_decoder.h"
+#include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
+
+namespace debundle {
+namespace {
+
+using testing::Bytes;
+using testing::encodeBlock;
+using testing::packCodes;
+
+// Test images of 4096 bytes.
+Bytes randomImage(unsigned seed, int colours) {
+  std::mt19937 random(seed);
+  Bytes image(4096);
+  for (auto& byte : image) byte = static_cast<std::uint8_t>(random() % colours);
+  return image;
+}
+
+Bytes runImage(std::uint8_t value) {
+  return Bytes(4096, value);
+}
+
+Bytes tiledImage(unsigned seed) {  // 8 x 8 tiles of a few colours, a little noise
+  std::mt19937 random(seed);
+  Bytes image(4096);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const int tile = (y / 8) * 8 + x / 8;
+      image[static_cast<std::size_t>(y * 64 + x)] =
+          static_cast<std::uint8_t>(random() % 20 == 0 ? random() % 256 : 16 + (tile * 5) % 7);
+    }
+  }
+  return image;
+}
+
+Bytes stripedImage() {
+  Bytes image(4096);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i % 64 / 4);
+  return image;
+}
+
+class BlockDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { decoder.startConversion(); }
+
+  Bytes decode(std::int16_t lastEntry, const Bytes& stream) {
+    const ByteBuffer& image = decoder.decodeBlock(lastEntry, ByteBuffer::ofBytes(stream));
+    return Bytes(image.bytes().begin(), image.bytes().end());
+  }
+
+  PowerTable powers = buildPowerTable();
+  BlockDecoder decoder{powers};
+};
+
+TEST_F(BlockDecoderTest, RoundTripsImagesBlockAfterBlock) {
+  const Bytes images[] = {
+      randomImage(1, 256), runImage(0x61), randomImage(2, 4), tiledImage(3),
+      stripedImage(),      runImage(0),    tiledImage(4),     randomImage(5, 16),
+  };
+  for (const Bytes& image : images) {
+    const testing::EncodedBlock block = encodeBlock(image);
+    const Bytes previous = decode(0, {});  // a block leaves the previous tail in place
+    Bytes expected(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(block.consumed));
+    expected.insert(expected.end(), previous.begin() + static_cast<std::ptrdiff_t>(block.consumed),
+                    previous.end());
+    EXPECT_EQ(decode(block.lastEntry, block.stream), expected) << "W " << block.lastEntry;
+  }
+}
+
+TEST_F(BlockDecoderTest, IncompressibleImageFillsAllCodes) {
+  const Bytes image = randomImage(9, 256);
+  const testing::EncodedBlock block = encodeBlock(image);
+  EXPECT_EQ(block.lastEntry, 4095);  // 3840 codes, the last 2048 of them 12 bits wide
+  EXPECT_LT(block.consumed, 4096u);
+  const Bytes decoded = decode(block.lastEntry, block.stream);
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(block.consumed),
+                         decoded.begin()));
+}
+
+TEST_F(BlockDecoderTest, EdgeCasesOfTheSteps) {
+  // W = 0, empty stream: the single code comes from the fill bytes: 32.
+  Bytes expected(4096, 0);
+  expected[0] = 0x20;
+  EXPECT_EQ(decode(0, {}), expected);
+  // W = 0 and zero bytes: code 0, one byte 0 at position 1.
+  decoder.startConversion();
+  EXPECT_EQ(decode(0, {0, 0}), Bytes(4096, 0));
+  // W = 257, empty stream: codes 32 then 16.
+  expected[1] = 0x10;
+  EXPECT_EQ(decode(257, {}), expected);
+  // A code above every entry defined so far: prefix 0, final 0, two zeros.
+  decoder.startConversion();
+  const testing::EncodedBlock fives = encodeBlock(runImage(5));  // defines few entries
+  ASSERT_LT(fives.lastEntry, 500);
+  decode(fives.lastEntry, fives.stream);
+  Bytes twoZeros = runImage(5);
+  twoZeros[0] = twoZeros[1] = 0;
+  EXPECT_EQ(decode(256, packCodes(std::vector<int>{500})), twoZeros);
+}
+
+TEST_F(BlockDecoderTest, LongBlockKeepsItsFirst4096Bytes) {
+  // 3840 codes of the growing run entry each: far more than 4096 bytes.
+  std::vector<int> codes{7};
+  for (int k = 1; k < 3840; ++k) codes.push_back(255 + k);
+  EXPECT_EQ(decode(4095, packCodes(codes)), Bytes(4096, 7));
+}
+
+TEST_F(BlockDecoderTest, FailuresOfTheSteps) {
+  EXPECT_FAILS_WITH(decode(258, {}), "Illegal function call");  // the third code has no bytes
+  EXPECT_FAILS_WITH(decode(4096, {}), "Illegal function call");
+  EXPECT_FAILS_WITH(decode(0, Bytes(32765, 0)), "Illegal function call");
+  EXPECT_EQ(decode(0, Bytes(32764, 0)), Bytes(4096, 0));
+  // A code equal to the entry it defines loops; its value 256 is not a byte.
+  EXPECT_FAILS_WITH(decode(256, packCodes(std::vector<int>{256})), "Illegal function call");
+}
+
+// Every block, valid or not, decodes to what the plain steps give: the same
+// bytes, the same dictionary left for the next block, the same failures.
+TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
+  std::mt19937 random(20261224);
+  const PowerTable powers = buildPowerTable();
+  for (int archive = 0; archive < 150; ++archive) {
+    BlockDecoder decoder(powers);
+    ReferenceDecoder reference;
+    decoder.startConversion();
+    reference.startConversion();
+    for (int block = 0; block < 12; ++block) {
+      Bytes stream;
+      std::int16_t lastEntry;
+      if (random() % 3 == 0) {  // raw random codes of any width
+        stream.resize(random() % 6000);
+        for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
+        lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
+      } else {  // a real block with a few codes changed
+        const testing::EncodedBlock encoded = encodeBlock(tiledImage(random()));
+        stream = encoded.stream;
+        lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
+        for (int flips = random() % 4; flips > 0; --flips) {
+          stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+        }
+      }
+      std::string expected, actual;
+      Bytes expectedImage, actualImage;
+      try {
+        const auto& image = reference.decodeBlock(lastEntry, stream);
+        expectedImage.assign(image.begin(), image.end());
+      } catch (const Failure& failure) {
+        expected = failureMessage(failure.code());
+      }
+      try {
+        const ByteBuffer& image = decoder.decodeBlock(lastEntry, ByteBuffer::ofBytes(stream));
+        actualImage.assign(image.bytes().begin(), image.bytes().end());
+      } catch (const Failure& failure) {
+        actual = failureMessage(failure.code());
+      }
+      ASSERT_EQ(actual, expected) << "archive " << archive << " block " << block;
+      ASSERT_EQ(actualImage, expectedImage) << "archive " << archive << " block " << block;
+      if (!expected.empty()) break;  // a failure ends the archive
+    }
+  }
+}
+
+}  // namespace
+}  // namespace debundle
