@@ -1,6 +1,7 @@
 #include "convert/block_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "shell/failure.h"
@@ -21,22 +22,26 @@ constexpr int kStreamFillCount = 3;
 constexpr int kFirstEntry = 256;
 constexpr int kFirstWidth = 9;
 constexpr int kLastEntryLimit = 4096;
+constexpr int kLoadPadding = 4;
 
 std::uint32_t load32(const std::uint8_t* bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) |
-         (static_cast<std::uint32_t>(bytes[3]) << 24);
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  return word;
 }
 
-// Copies `count` bytes forward from `from` to `to` in the same buffer, as a
-// byte-by-byte copy would: a string may end with the byte it is writing first.
-// Whole 16-byte pieces where the two are far enough apart; the buffer has
-// room for the last piece to run past the end.
-void copyForward(std::uint8_t* to, const std::uint8_t* from, int count) {
-  if (to - from >= 16) {
-    for (int i = 0; i < count; i += 16) std::memcpy(to + i, from + i, 16);
-  } else {
-    for (int i = 0; i < count; ++i) to[i] = from[i];
+// Copies a string of `length` bytes that fits the buffer in whole 16-byte
+// pieces, each read before it is written. The source lies before the
+// target; it reaches the target only when the string ends with the byte it
+// starts with (a code naming the entry the previous code began), and then
+// only that last byte is patched. Pieces may run past the string's end:
+// the buffer has room for it, and later strings overwrite what they leave.
+void copyString(std::uint8_t* to, const std::uint8_t* from, int length) {
+  std::uint8_t piece[16];
+  for (int i = 0; i < length; i += 16) {
+    std::memcpy(piece, from + i, 16);
+    std::memcpy(to + i, piece, 16);
   }
 }
 
@@ -44,21 +49,22 @@ void copyForward(std::uint8_t* to, const std::uint8_t* from, int count) {
 
 void BlockDecoder::startConversion() {
   for (int entry = 0; entry < kEntries; ++entry) {
-    const auto own = static_cast<std::int16_t>(entry < kFirstEntry ? entry : 0);
+    const bool single = entry < kFirstEntry;
+    const auto own = static_cast<std::int16_t>(single ? entry : 0);
     prefix_[entry] = own;
     final_[entry] = own;
-    spans_[entry].block = 0;
+    spans_[entry] = {entry, single ? 1 : 0, own};
+    if (single) buffer_[entry] = static_cast<std::uint8_t>(entry);
   }
-  block_ = 0;
-  scratch_.fill(0);
+  std::fill(buffer_.begin() + kOutputStart, buffer_.end(), 0);
   output_ = zeros(kImageSize);
 }
 
-// The plain walk for codes whose string does not yet stand in this block's
-// output (codes above the next entry, chains through entries left by earlier
-// blocks): the chain is pushed last byte first, at most kChainLimit deep,
-// then emitted in order. A value that is not a byte fails where it would be
-// stored. Returns the string's first value.
+// The plain walk for codes whose string does not stand in the buffer (codes
+// above the next entry, chains through entries left by earlier blocks): the
+// chain is pushed last byte first, at most kChainLimit deep, then emitted in
+// order. A value that is not a byte fails where it would be stored. Returns
+// the string's first value.
 std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
   int x = code;
   int depth = 0;
@@ -67,11 +73,12 @@ std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
     x = prefix_[static_cast<std::size_t>(x)];
   }
   chain_[static_cast<std::size_t>(depth)] = prefix_[static_cast<std::size_t>(x)];
+  std::uint8_t* const out = buffer_.data() + kOutputStart;
   for (int i = depth; i >= 0; --i, ++count) {
     if (count >= kImageSize) continue;
     const int value = chain_[static_cast<std::size_t>(i)];
     if (value > 255) fail(FailureCode::IllegalFunctionCall);
-    scratch_[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(value);
+    out[count] = static_cast<std::uint8_t>(value);
   }
   return static_cast<std::int16_t>(x);
 }
@@ -86,8 +93,8 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
   const int streamSize = stream.size() + kStreamFillCount;
   std::copy(stream.bytes().begin(), stream.bytes().end(), stream_.begin());
   std::fill_n(stream_.begin() + stream.size(), kStreamFillCount, kStreamFill);
-  std::fill(stream_.begin() + streamSize, stream_.end(), 0);  // for whole-word loads
-  ++block_;
+  // Codes are read as whole 32-bit words: the bytes after the fill are zero.
+  std::fill_n(stream_.begin() + streamSize, kLoadPadding, 0);
 
   const int codes = lastEntry >= kFirstEntry ? lastEntry - (kFirstEntry - 1) : 1;
   int width = kFirstWidth;
@@ -95,12 +102,13 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
   int widenAt = powers_[kFirstWidth];
   int bitPosition = 0;
   std::int32_t count = 0;
-  std::uint8_t* const out = scratch_.data();
+  std::uint8_t* const buffer = buffer_.data();
   for (int next = kFirstEntry; next < kFirstEntry + codes; ++next) {
     const int byte = bitPosition >> 3;
     const int bit = bitPosition & 7;
     // Two bytes are always read, a third only when the code reaches into it.
-    if (byte + 1 >= streamSize || (bit + width > 16 && byte + 2 >= streamSize)) {
+    if (byte + 2 >= streamSize &&
+        (byte + 1 >= streamSize || (bit + width > 16 && byte + 2 >= streamSize))) {
       fail(FailureCode::IllegalFunctionCall);
     }
     const int code =
@@ -108,27 +116,29 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
     bitPosition += width;
     prefix_[static_cast<std::size_t>(next)] = static_cast<std::int16_t>(code);
 
-    const std::int32_t start = count;
+    // Fields read one by one: copying the whole Span costs a trip through
+    // the stack on every code.
+    const auto codeIndex = static_cast<std::size_t>(code);
+    const std::int32_t length = spans_[codeIndex].length;
     std::int16_t first;
-    bool knownSpan = true;
-    if (code < kFirstEntry) {
-      if (count < kImageSize) out[count] = static_cast<std::uint8_t>(code);
-      ++count;
-      first = static_cast<std::int16_t>(code);
-    } else if (const Span& span = spans_[static_cast<std::size_t>(code)]; span.block == block_) {
-      if (count < kImageSize) {
-        copyForward(out + count, out + span.start, std::min(span.length, kImageSize - count));
+    if (code < next && length > 0) {
+      const std::int32_t from = spans_[codeIndex].start;
+      first = spans_[codeIndex].first;
+      std::uint8_t* const to = buffer + kOutputStart + count;
+      if (count + length <= kImageSize) {
+        copyString(to, buffer + from, length);
+        if (code == next - 1) to[length - 1] = static_cast<std::uint8_t>(first);
+      } else {
+        // The string runs past the image: copy byte by byte up to its end.
+        for (int i = 0; i < kImageSize - count; ++i) to[i] = buffer[from + i];
       }
-      count += span.length;
-      first = span.first;
-    } else {
-      first = walkChain(code, count);
-      knownSpan = false;
-    }
-    if (knownSpan) {
       // The new entry's last byte is the next string's first, which will
       // stand right after this string.
-      spans_[static_cast<std::size_t>(next)] = {block_, start, count - start + 1, first};
+      spans_[static_cast<std::size_t>(next)] = {kOutputStart + count, length + 1, first};
+      count += length;
+    } else {
+      first = walkChain(code, count);
+      spans_[static_cast<std::size_t>(next)].length = 0;
     }
     final_[static_cast<std::size_t>(next - 1)] = first;
     final_[static_cast<std::size_t>(next)] = first;
@@ -137,7 +147,7 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
       widenAt = powers_[static_cast<std::size_t>(width)];
     }
   }
-  std::copy_n(scratch_.begin(), std::min(count, kImageSize), output_.bytes().begin());
+  std::copy_n(buffer_.begin() + kOutputStart, std::min(count, kImageSize), output_.bytes().begin());
   return output_;
 }
 

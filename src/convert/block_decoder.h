@@ -31,13 +31,15 @@ class BlockDecoder {
   // never need more, and the extra entries are never reached.
   static constexpr int kEntries = 4101;
   static constexpr int kChainLimit = 4100;
-  // Room for whole 16-byte copies to run past the image's end.
   static constexpr int kSlack = 32;
 
-  // What this block knows of an entry it defined from a string that already
-  // stands in its own output: the entry's string is output[start, start+length).
+  // What the decoder knows of an entry whose string stands in its buffer:
+  // the string is buffer_[start, start + length). Entries 0 to 255 point at
+  // their byte in the buffer's first 256 bytes; an entry this block defines
+  // from such a string points at that string in this block's output. An
+  // entry named before this block redefined it is stale and never used;
+  // length 0 marks entries whose strings the plain walk must find.
   struct Span {
-    std::uint32_t block;  // the block that defined it; other blocks' spans are stale
     std::int32_t start;
     std::int32_t length;
     std::int16_t first;  // the string's first value
@@ -50,8 +52,10 @@ class BlockDecoder {
   std::array<std::int16_t, kEntries> final_{};
   std::array<Span, kEntries> spans_{};
   std::array<std::int16_t, kEntries> chain_{};
-  std::uint32_t block_ = 0;
-  std::array<std::uint8_t, kImageSize + kSlack> scratch_{};
+  // The 256 single bytes, then this block's output, then room for whole
+  // 16-byte copies to run past its end.
+  static constexpr int kOutputStart = 256;
+  std::array<std::uint8_t, kOutputStart + kImageSize + kSlack> buffer_{};
   std::array<std::uint8_t, ByteBuffer::kMaxSize + 3 + 8> stream_{};
   ByteBuffer output_;
 };

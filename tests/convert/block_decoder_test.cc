@@ -5,6 +5,7 @@
 #include <random>
 
 #include "reference_decoder.h"
+#include "bundle/sample_images.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 
@@ -12,33 +13,6 @@ namespace debundle {
 namespace {
 
 using testing::Bytes;
-using testing::encodeBlock;
-using testing::packCodes;
-
-// Test images of 4096 bytes.
-Bytes randomImage(unsigned seed, int colours) {
-  std::mt19937 random(seed);
-  Bytes image(4096);
-  for (auto& byte : image) byte = static_cast<std::uint8_t>(random() % colours);
-  return image;
-}
-
-Bytes runImage(std::uint8_t value) {
-  return Bytes(4096, value);
-}
-
-Bytes tiledImage(unsigned seed) {  // 8 x 8 tiles of a few colours, a little noise
-  std::mt19937 random(seed);
-  Bytes image(4096);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      const int tile = (y / 8) * 8 + x / 8;
-      image[static_cast<std::size_t>(y * 64 + x)] =
-          static_cast<std::uint8_t>(random() % 20 == 0 ? random() % 256 : 16 + (tile * 5) % 7);
-    }
-  }
-  return image;
-}
 
 Bytes stripedImage() {
   Bytes image(4096);
@@ -61,11 +35,11 @@ class BlockDecoderTest : public ::testing::Test {
 
 TEST_F(BlockDecoderTest, RoundTripsImagesBlockAfterBlock) {
   const Bytes images[] = {
-      randomImage(1, 256), runImage(0x61), randomImage(2, 4), tiledImage(3),
-      stripedImage(),      runImage(0),    tiledImage(4),     randomImage(5, 16),
+      noiseImage(1, 256), runImage(0x61), noiseImage(2, 4), tiledImage(3),
+      stripedImage(),      runImage(0),    tiledImage(4),     noiseImage(5, 16),
   };
   for (const Bytes& image : images) {
-    const testing::EncodedBlock block = encodeBlock(image);
+    const EncodedBlock block = encodeBlock(image);
     const Bytes previous = decode(0, {});  // a block leaves the previous tail in place
     Bytes expected(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(block.consumed));
     expected.insert(expected.end(), previous.begin() + static_cast<std::ptrdiff_t>(block.consumed),
@@ -75,8 +49,8 @@ TEST_F(BlockDecoderTest, RoundTripsImagesBlockAfterBlock) {
 }
 
 TEST_F(BlockDecoderTest, IncompressibleImageFillsAllCodes) {
-  const Bytes image = randomImage(9, 256);
-  const testing::EncodedBlock block = encodeBlock(image);
+  const Bytes image = noiseImage(9, 256);
+  const EncodedBlock block = encodeBlock(image);
   EXPECT_EQ(block.lastEntry, 4095);  // 3840 codes, the last 2048 of them 12 bits wide
   EXPECT_LT(block.consumed, 4096u);
   const Bytes decoded = decode(block.lastEntry, block.stream);
@@ -97,7 +71,7 @@ TEST_F(BlockDecoderTest, EdgeCasesOfTheSteps) {
   EXPECT_EQ(decode(257, {}), expected);
   // A code above every entry defined so far: prefix 0, final 0, two zeros.
   decoder.startConversion();
-  const testing::EncodedBlock fives = encodeBlock(runImage(5));  // defines few entries
+  const EncodedBlock fives = encodeBlock(runImage(5));  // defines few entries
   ASSERT_LT(fives.lastEntry, 500);
   decode(fives.lastEntry, fives.stream);
   Bytes twoZeros = runImage(5);
@@ -139,7 +113,7 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
         for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
         lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
       } else {  // a real block with a few codes changed
-        const testing::EncodedBlock encoded = encodeBlock(tiledImage(random()));
+        const EncodedBlock encoded = encodeBlock(tiledImage(random()));
         stream = encoded.stream;
         lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
         for (int flips = random() % 4; flips > 0; --flips) {

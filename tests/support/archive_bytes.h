@@ -10,7 +10,7 @@
 #include "convert/conversion.h"
 #include "fileio/int_fields.h"
 #include "support/fake_host.h"
-#include "support/lzw_encoder.h"
+#include "bundle/lzw_encoder.h"
 
 namespace debundle::testing {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace debundle::testing {
+namespace debundle {
 
 struct EncodedBlock {
   std::int16_t lastEntry;
@@ -25,4 +25,4 @@ int codeWidth(int k);
 // Packs codes least significant bit first, with the block's widths.
 std::vector<std::uint8_t> packCodes(std::span<const int> codes);
 
-}  // namespace debundle::testing
+}  // namespace debundle

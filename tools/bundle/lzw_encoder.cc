@@ -1,10 +1,10 @@
-#include "support/lzw_encoder.h"
+#include "bundle/lzw_encoder.h"
 
 #include <map>
 #include <stdexcept>
 #include <utility>
 
-namespace debundle::testing {
+namespace debundle {
 namespace {
 
 constexpr int kMaxCodes = 3840;
@@ -51,4 +51,4 @@ EncodedBlock encodeBlock(std::span<const std::uint8_t> data) {
   return {static_cast<std::int16_t>(255 + codes.size()), packCodes(codes), i};
 }
 
-}  // namespace debundle::testing
+}  // namespace debundle
