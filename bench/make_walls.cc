@@ -21,7 +21,8 @@ int main() {
     archive.insert(archive.end(), block.stream.begin(), block.stream.end());
   }
   std::ofstream("WALLS.BND", std::ios::binary)
-      .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+      .write(reinterpret_cast<const char*>(archive.data()),
+             static_cast<std::streamsize>(archive.size()));
   std::printf("WALLS.BND: %zu bytes\n", archive.size());
   return 0;
 }

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "reference_decoder.h"
 #include "bundle/sample_images.h"
+#include "reference_decoder.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 
@@ -36,7 +36,7 @@ class BlockDecoderTest : public ::testing::Test {
 TEST_F(BlockDecoderTest, RoundTripsImagesBlockAfterBlock) {
   const Bytes images[] = {
       noiseImage(1, 256), runImage(0x61), noiseImage(2, 4), tiledImage(3),
-      stripedImage(),      runImage(0),    tiledImage(4),     noiseImage(5, 16),
+      stripedImage(),     runImage(0),    tiledImage(4),    noiseImage(5, 16),
   };
   for (const Bytes& image : images) {
     const EncodedBlock block = encodeBlock(image);

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "bundle/lzw_encoder.h"
 #include "convert/conversion.h"
 #include "fileio/int_fields.h"
 #include "support/fake_host.h"
-#include "bundle/lzw_encoder.h"
 
 namespace debundle::testing {
 

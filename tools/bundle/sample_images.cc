@@ -4,7 +4,9 @@
 
 namespace debundle {
 
-Image runImage(std::uint8_t value) { return Image(kImageSide * kImageSide, value); }
+Image runImage(std::uint8_t value) {
+  return Image(kImageSide * kImageSide, value);
+}
 
 Image tiledImage(unsigned seed) {
   constexpr int kTile = 8;
