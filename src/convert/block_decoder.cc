@@ -51,9 +51,8 @@ void BlockDecoder::startConversion() {
   for (int entry = 0; entry < kEntries; ++entry) {
     const bool single = entry < kFirstEntry;
     const auto own = static_cast<std::int16_t>(single ? entry : 0);
-    prefix_[entry] = own;
-    final_[entry] = own;
-    spans_[entry] = {entry, single ? 1 : 0, own};
+    links_[static_cast<std::size_t>(entry)] = {own, own};
+    spans_[entry] = {entry, single ? 1 : 0};
     if (single) buffer_[entry] = static_cast<std::uint8_t>(entry);
   }
   std::fill(buffer_.begin() + kOutputStart, buffer_.end(), 0);
@@ -69,10 +68,11 @@ std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
   int x = code;
   int depth = 0;
   while (x >= kFirstEntry && depth < kChainLimit) {
-    chain_[static_cast<std::size_t>(depth++)] = final_[static_cast<std::size_t>(x)];
-    x = prefix_[static_cast<std::size_t>(x)];
+    const Link& link = links_[static_cast<std::size_t>(x)];
+    chain_[static_cast<std::size_t>(depth++)] = link.final;
+    x = link.prefix;
   }
-  chain_[static_cast<std::size_t>(depth)] = prefix_[static_cast<std::size_t>(x)];
+  chain_[static_cast<std::size_t>(depth)] = links_[static_cast<std::size_t>(x)].prefix;
   std::uint8_t* const out = buffer_.data() + kOutputStart;
   for (int i = depth; i >= 0; --i, ++count) {
     if (count >= kImageSize) continue;
@@ -96,59 +96,84 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
   // Codes are read as whole 32-bit words: the bytes after the fill are zero.
   std::fill_n(stream_.begin() + streamSize, kLoadPadding, 0);
 
-  const int codes = lastEntry >= kFirstEntry ? lastEntry - (kFirstEntry - 1) : 1;
-  int width = kFirstWidth;
-  std::uint32_t mask = static_cast<std::uint32_t>(powers_[kFirstWidth] - 1);
-  int widenAt = powers_[kFirstWidth];
-  int bitPosition = 0;
-  std::int32_t count = 0;
+  // The codes come in runs of one width: a run ends where the next entry
+  // number reaches 2^width. Within a run, the codes that begin more than
+  // two bytes before the stream's end cannot fail to be read; only the
+  // rest are checked.
+  const int end = kFirstEntry + (lastEntry >= kFirstEntry ? lastEntry - (kFirstEntry - 1) : 1);
+  const int safeBits = 8 * (streamSize - 2);
+  Cursor cursor{kFirstEntry, 0, 0, 0};
+  for (int width = kFirstWidth; cursor.next < end; ++width) {
+    const int runEnd = std::min<int>(end, powers_[static_cast<std::size_t>(width)]);
+    const int safeCodes =
+        cursor.bitPosition >= safeBits ? 0 : (safeBits - cursor.bitPosition + width - 1) / width;
+    const int safeEnd = std::min(runEnd, cursor.next + safeCodes);
+    const auto mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
+    decodeCodes<false>(width, mask, safeEnd, streamSize, cursor);
+    decodeCodes<true>(width, mask, runEnd, streamSize, cursor);
+  }
+  // The last entry's provisional final byte, kept for the blocks after.
+  links_[static_cast<std::size_t>(cursor.next - 1)].final = cursor.first;
+  std::copy_n(buffer_.begin() + kOutputStart, std::min(cursor.count, kImageSize),
+              output_.bytes().begin());
+  return output_;
+}
+
+// Completes the previous entry with its final byte, the first of the string
+// just decoded, and makes the code the new entry's prefix.
+inline void BlockDecoder::linkEntry(int next, int code, std::int16_t first) {
+  links_[static_cast<std::size_t>(next - 1)].final = first;
+  links_[static_cast<std::size_t>(next)].prefix = static_cast<std::int16_t>(code);
+}
+
+template <bool kChecked>
+void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int streamSize,
+                               Cursor& cursor) {
+  int bitPosition = cursor.bitPosition;
+  std::int32_t count = cursor.count;
+  std::int16_t first = cursor.first;
   std::uint8_t* const buffer = buffer_.data();
-  for (int next = kFirstEntry; next < kFirstEntry + codes; ++next) {
+  for (int next = cursor.next; next < end; ++next) {
     const int byte = bitPosition >> 3;
     const int bit = bitPosition & 7;
     // Two bytes are always read, a third only when the code reaches into it.
-    if (byte + 2 >= streamSize &&
-        (byte + 1 >= streamSize || (bit + width > 16 && byte + 2 >= streamSize))) {
+    if (kChecked && (byte + 1 >= streamSize || (bit + width > 16 && byte + 2 >= streamSize))) {
       fail(FailureCode::IllegalFunctionCall);
     }
     const int code =
         static_cast<int>((load32(&stream_[static_cast<std::size_t>(byte)]) >> bit) & mask);
     bitPosition += width;
-    prefix_[static_cast<std::size_t>(next)] = static_cast<std::int16_t>(code);
 
-    // Fields read one by one: copying the whole Span costs a trip through
-    // the stack on every code.
     const auto codeIndex = static_cast<std::size_t>(code);
     const std::int32_t length = spans_[codeIndex].length;
-    std::int16_t first;
     if (code < next && length > 0) {
       const std::int32_t from = spans_[codeIndex].start;
-      first = spans_[codeIndex].first;
-      std::uint8_t* const to = buffer + kOutputStart + count;
+      first = buffer[from];
+      const std::int32_t start = kOutputStart + count;
       if (count + length <= kImageSize) {
-        copyString(to, buffer + from, length);
-        if (code == next - 1) to[length - 1] = static_cast<std::uint8_t>(first);
-      } else {
-        // The string runs past the image: copy byte by byte up to its end.
-        for (int i = 0; i < kImageSize - count; ++i) to[i] = buffer[from + i];
+        copyString(buffer + start, buffer + from, length);
+        if (code == next - 1) buffer[start + length - 1] = static_cast<std::uint8_t>(first);
+      } else if (count < kImageSize) {
+        // The string runs past the image: only its part up to the end is
+        // kept, and that part never reaches the patched last byte.
+        copyString(buffer + start, buffer + from, kImageSize - count);
       }
       // The new entry's last byte is the next string's first, which will
-      // stand right after this string.
-      spans_[static_cast<std::size_t>(next)] = {kOutputStart + count, length + 1, first};
+      // stand right after this string. Past the image the entry is never
+      // copied again; only its first byte, the code's, is needed.
+      spans_[static_cast<std::size_t>(next)] = {count < kImageSize ? start : from, length + 1};
       count += length;
+      linkEntry(next, code, first);
     } else {
+      // The walk may follow the new entry's prefix, and pass the previous
+      // entry, whose final byte is still the provisional one: its own first.
+      linkEntry(next, code, first);
       first = walkChain(code, count);
       spans_[static_cast<std::size_t>(next)].length = 0;
-    }
-    final_[static_cast<std::size_t>(next - 1)] = first;
-    final_[static_cast<std::size_t>(next)] = first;
-    if (next + 1 >= widenAt && ++width < static_cast<int>(powers_.size())) {
-      mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
-      widenAt = powers_[static_cast<std::size_t>(width)];
+      links_[static_cast<std::size_t>(next - 1)].final = first;
     }
   }
-  std::copy_n(buffer_.begin() + kOutputStart, std::min(count, kImageSize), output_.bytes().begin());
-  return output_;
+  cursor = {end, bitPosition, count, first};
 }
 
 }  // namespace debundle

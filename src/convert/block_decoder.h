@@ -33,6 +33,12 @@ class BlockDecoder {
   static constexpr int kChainLimit = 4100;
   static constexpr int kSlack = 32;
 
+  // An entry's string is that of its prefix followed by its final byte.
+  struct Link {
+    std::int16_t prefix;
+    std::int16_t final;
+  };
+
   // What the decoder knows of an entry whose string stands in its buffer:
   // the string is buffer_[start, start + length). Entries 0 to 255 point at
   // their byte in the buffer's first 256 bytes; an entry this block defines
@@ -42,14 +48,25 @@ class BlockDecoder {
   struct Span {
     std::int32_t start;
     std::int32_t length;
-    std::int16_t first;  // the string's first value
   };
 
+  // Where decoding stands between runs of codes of one width.
+  struct Cursor {
+    int next;         // the entry the next code defines
+    int bitPosition;  // of the next code in the stream
+    std::int32_t count;
+    std::int16_t first;  // of the last string decoded
+  };
+
+  // Decodes the codes that define entries cursor.next to end - 1, all
+  // `width` bits wide; kChecked tests each read against the stream's end.
+  template <bool kChecked>
+  void decodeCodes(int width, std::uint32_t mask, int end, int streamSize, Cursor& cursor);
+  void linkEntry(int next, int code, std::int16_t first);
   std::int16_t walkChain(int code, std::int32_t& count);
 
   const PowerTable& powers_;
-  std::array<std::int16_t, kEntries> prefix_{};
-  std::array<std::int16_t, kEntries> final_{};
+  std::array<Link, kEntries> links_{};
   std::array<Span, kEntries> spans_{};
   std::array<std::int16_t, kEntries> chain_{};
   // The 256 single bytes, then this block's output, then room for whole

@@ -108,16 +108,30 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
     for (int block = 0; block < 12; ++block) {
       Bytes stream;
       std::int16_t lastEntry;
-      if (random() % 3 == 0) {  // raw random codes of any width
-        stream.resize(random() % 6000);
-        for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
-        lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
-      } else {  // a real block with a few codes changed
-        const EncodedBlock encoded = encodeBlock(tiledImage(random()));
-        stream = encoded.stream;
-        lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
-        for (int flips = random() % 4; flips > 0; --flips) {
-          stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+      switch (random() % 4) {
+        case 0:  // raw random codes of any width
+          stream.resize(random() % 6000);
+          for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
+          lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
+          break;
+        case 1: {  // codes naming the newest entries: strings that run past the image
+          std::vector<int> codes{static_cast<int>(random() % 256)};
+          for (int next = 257; next < 4096; ++next) {
+            const bool stale = random() % 50 == 0;
+            codes.push_back(stale ? next + static_cast<int>(random() % 8)
+                                  : next - 1 - static_cast<int>(random() % 3));
+          }
+          lastEntry = static_cast<std::int16_t>(256 + random() % 3840);
+          stream = packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255)));
+          break;
+        }
+        default: {  // a real block with a few codes changed
+          const EncodedBlock encoded = encodeBlock(tiledImage(random()));
+          stream = encoded.stream;
+          lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
+          for (int flips = random() % 4; flips > 0; --flips) {
+            stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+          }
         }
       }
       std::string expected, actual;
