@@ -73,7 +73,9 @@ class BlockDecoder {
   // 16-byte copies to run past its end.
   static constexpr int kOutputStart = 256;
   std::array<std::uint8_t, kOutputStart + kImageSize + kSlack> buffer_{};
-  std::array<std::uint8_t, ByteBuffer::kMaxSize + 3 + 8> stream_{};
+  // The block's stream with its three fill bytes, and zeros after them so
+  // that whole 32-bit words can be read up to the end.
+  std::array<std::uint8_t, ByteBuffer::kMaxSize + 8> stream_{};
   ByteBuffer output_;
 };
 
