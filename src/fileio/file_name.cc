@@ -32,6 +32,13 @@ std::string upperCase(std::string_view text) {
   return upper;
 }
 
+bool isDeviceName(std::string_view name) {
+  const std::string upper = upperCase(name.substr(0, name.find_last_not_of(' ') + 1));
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
+}
+
 HostPath parseFileName(std::string_view name, const Where& where) {
   if (name.empty()) fail(FailureCode::BadFileNameOrNumber, where);
   HostPath path;

@@ -13,6 +13,11 @@ namespace debundle {
 
 HostPath parseFileName(std::string_view name, const Where& where = Where::current());
 
+// Whether a name (without extension) is one that DOS and Windows reserve for
+// a device: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, and
+// with trailing blanks, which those systems ignore.
+bool isDeviceName(std::string_view name);
+
 // ASCII upper-casing: only a to z change.
 std::string upperCase(std::string_view text);
 

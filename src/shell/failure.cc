@@ -25,7 +25,6 @@ constexpr std::array<std::pair<FailureCode, const char*>, 20> kMessages{{
     {FailureCode::PermissionDenied, "Permission denied"},
     {FailureCode::DiskNotReady, "Disk not ready"},
     {FailureCode::DiskMediaError, "Disk-media error"},
-    {FailureCode::FeatureUnavailable, "Feature unavailable"},
     {FailureCode::PathFileAccessError, "Path/File access error"},
     {FailureCode::PathNotFound, "Path not found"},
 }};

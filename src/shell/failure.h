@@ -30,7 +30,6 @@ enum class FailureCode : int {
   PermissionDenied = 70,
   DiskNotReady = 71,
   DiskMediaError = 72,
-  FeatureUnavailable = 73,
   PathFileAccessError = 75,
   PathNotFound = 76,
 };

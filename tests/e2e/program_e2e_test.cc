@@ -61,7 +61,7 @@ TEST(ProgramEndToEnd, SelectionByWordOrMenu) {
       {{"sounds"}, "", "Done.\r\n", 0},
       {{" Sounds.bnd"}, "", "Done.\r\n", 0},
       {{}, "x9\r\n5", kMenu + "\r\nDone.\r\n", 0},
-      {{}, "3", kMenu + "\r\n\r\nFeature unavailable" + kPlace, 1},
+      {{}, "3", kMenu + "\r\n\r\nFile not found" + kPlace, 1},
       {{}, "", kMenu, 0},
       {{},
        "x\x1b"
@@ -70,7 +70,7 @@ TEST(ProgramEndToEnd, SelectionByWordOrMenu) {
        0},
       {{"sounds "}, "80", kMenu, 0},
       {{"sounds", "tanvo"}, "", kMenu, 0},
-      {{"story"}, "", "\r\nFeature unavailable" + kPlace, 1},
+      {{"story"}, "", "\r\nFile not found" + kPlace, 1},
   };
   for (const SelectionCase& c : cases) {
     TempDir folder;
@@ -110,8 +110,41 @@ TEST(ProgramEndToEnd, PicturesByteForByteReplacingLongerOutputs) {
   }
 }
 
+TEST(ProgramEndToEnd, StoryByteForByteReplacingALongerOne) {
+  TempDir folder;
+  Bytes records = storedRecord("Once\r");
+  const Bytes second = storedRecord("upon");
+  records.insert(records.end(), second.begin(), second.end());
+  folder.write("story.bnd", storyArchive({256, 262}, records));
+  folder.write("STORY.DAT", Bytes(100, 'x'));
+  const RunResult result = runRedirected(folder.path(), {"story"});
+  EXPECT_EQ(result.output, "Generating STORY.DAT...Done.\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(folder.read("STORY.DAT"), textBytes("Once\r\n\\\r\nupon"));
+}
+
+TEST(ProgramEndToEnd, SongsByteForByte) {
+  TempDir folder;
+  folder.write("SONGS.BND", songArchive(2, {{"intro", 26}, {"Boss", 29}}, "abcdefg"));
+  const RunResult result = runRedirected(folder.path(), {"songs"});
+  EXPECT_EQ(result.output, "Generating intro.TUN\r\nGenerating Boss.TUN\r\nDone.\r\n");
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(folder.read("INTRO.TUN"), textBytes("abc"));
+  EXPECT_EQ(folder.read("BOSS.TUN"), textBytes("defg"));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BOSS.TUN", "INTRO.TUN", "SONGS.BND"}));
+}
+
+TEST(ProgramEndToEnd, SongNamedForADeviceIsRefused) {
+  TempDir folder;
+  folder.write("SONGS.BND", songArchive(2, {{"ok", 26}, {"con", 27}}, "12"));
+  const RunResult result = runRedirected(folder.path(), {"songs"});
+  EXPECT_EQ(withoutPlaces(result.output), "Generating ok.TUN\r\n\r\nBad file name" + kPlace);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"OK.TUN", "SONGS.BND"}));
+}
+
 TEST(ProgramEndToEnd, MissingArchiveChangesNothing) {
-  for (const char* word : {"sounds", "tanvo"}) {
+  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
     TempDir folder;
     folder.write("1.GIF", {'o', 'l', 'd'});
     folder.write("BATDIE.WAV", {'o', 'l', 'd'});

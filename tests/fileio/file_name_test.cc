@@ -47,5 +47,14 @@ TEST(FileName, RefusesNamesTheFileLayerCannotUse) {
   }
 }
 
+TEST(FileName, DeviceNames) {
+  for (const char* name : {"CON", "prn", "Aux", "nul", "COM1", "com9", "LPT1", "lpt9", "NUL  "}) {
+    EXPECT_TRUE(isDeviceName(name)) << name;
+  }
+  for (const char* name : {"", "CONX", "NU", "COM0", "COM10", "LPT", "COMA", " CON", "CONSOLE"}) {
+    EXPECT_FALSE(isDeviceName(name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace debundle

@@ -101,14 +101,5 @@ TEST_F(ProgramTest, NoPromptUnlessBothStreamsAreTheConsole) {
   }
 }
 
-TEST_F(ProgramTest, ConversionsNotYetBuiltAreUnavailable) {
-  for (const char* word : {"STORY", "SONGS"}) {
-    FakeHost other;
-    EXPECT_EQ(runProgram(other, word), 1);
-    EXPECT_NE(other.output.find("Feature unavailable"), std::string::npos) << word;
-    EXPECT_TRUE(other.files.empty()) << word;
-  }
-}
-
 }  // namespace
 }  // namespace debundle

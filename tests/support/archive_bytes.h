@@ -30,6 +30,10 @@ inline void appendText(Bytes& bytes, std::string_view text) {
   bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
+inline Bytes textBytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
 // A wall or board archive: the header (walls only), the length table, then
 // each block's W and code stream.
 inline Bytes wallBoardArchive(const Bytes& header, const std::vector<EncodedBlock>& blocks) {
@@ -41,6 +45,46 @@ inline Bytes wallBoardArchive(const Bytes& header, const std::vector<EncodedBloc
     appendInt16(archive, block.lastEntry);
     archive.insert(archive.end(), block.stream.begin(), block.stream.end());
   }
+  return archive;
+}
+
+// A story record as STORY.BND stores it: each byte XOR the stored byte
+// before it, then one more stored byte, which is never decoded.
+inline Bytes storedRecord(std::string_view plain) {
+  Bytes record;
+  std::uint8_t previous = 0;
+  for (const char c : plain) record.push_back(previous ^= static_cast<std::uint8_t>(c));
+  record.push_back(0x7A);
+  return record;
+}
+
+// STORY.BND: the 128-entry offset table (entries not given are 0), then
+// `data` from offset 256.
+inline Bytes storyArchive(const std::vector<std::int16_t>& entries, const Bytes& data) {
+  Bytes archive;
+  for (const std::int16_t entry : entries) appendInt16(archive, entry);
+  archive.resize(256, 0);
+  archive.insert(archive.end(), data.begin(), data.end());
+  return archive;
+}
+
+struct SongEntry {
+  std::string name;  // the 8 stored bytes, padded with 0
+  std::int32_t offset;
+};
+
+// SONGS.BND: the count, the directory entries given, then `data`.
+inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs,
+                         std::string_view data) {
+  Bytes archive;
+  appendInt16(archive, count);
+  for (const SongEntry& song : songs) {
+    std::string name = song.name;
+    name.resize(8, '\0');
+    appendText(archive, name);
+    appendInt32(archive, song.offset);
+  }
+  appendText(archive, data);
   return archive;
 }
 

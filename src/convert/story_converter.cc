@@ -1,0 +1,97 @@
+#include "convert/story_converter.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace debundle {
+namespace {
+
+// STORY.BND, little-endian:
+//   0    128 Int16  the offset table: entry k is the 0-based offset of record k
+//   any  the records, each stored XOR-chained: a stored byte is the plain
+//        byte XOR the stored byte before it (0 before the first)
+// Record k is final when entry k + 1 is 0 (entry 128 counts as 0); entries
+// after that zero are never looked at, and entry 0 is never tested. A record
+// runs to the next entry, the final one to the archive's end, and its last
+// stored byte is never decoded.
+constexpr int kTableEntries = 128;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::string_view kSeparator = "\\\r\n";
+
+// Gathers output bytes and writes them a full buffer at a time, so that a
+// record costs a few write calls instead of one per byte. What is gathered
+// is written out at the end of every record: a failure before the next
+// record's decoding leaves the file as it would be had every byte gone out
+// at once.
+class GatheredOutput {
+ public:
+  explicit GatheredOutput(ArchiveFile& output) : output_(output) {}
+
+  void put(std::uint8_t byte) {
+    if (size_ == ByteBuffer::kMaxSize) flush();
+    gathered_.bytes()[static_cast<std::size_t>(size_++)] = byte;
+  }
+
+  void flush() {
+    if (size_ == 0) return;
+    output_.write(size_ == gathered_.size() ? gathered_ : slice(gathered_, 1, size_));
+    size_ = 0;
+  }
+
+ private:
+  ArchiveFile& output_;
+  ByteBuffer gathered_ = zeros(ByteBuffer::kMaxSize);
+  int size_ = 0;
+};
+
+std::int16_t tableEntry(const ByteBuffer& table, int k) {
+  return k == kTableEntries ? 0 : getInt16(slice(table, 2 * k + 1, 2));
+}
+
+// Decodes all but the last stored byte, widening each CR to CR LF.
+void decodeRecord(const ByteBuffer& record, GatheredOutput& output) {
+  int previous = 0;
+  for (int i = 1; i < size(record); ++i) {
+    const int stored = byteAt(record, i);
+    const auto plain = static_cast<std::uint8_t>(stored ^ previous);
+    previous = stored;
+    output.put(plain);
+    if (plain == kCr) output.put(kLf);
+  }
+}
+
+}  // namespace
+
+void convertStory(Conversion& conversion) {
+  ArchiveFile& archive = conversion.archive;
+  archive.open("story.bnd", FileAccess::ReadExisting);
+  conversion.output.open("story.dat", FileAccess::WriteReplacing);
+  conversion.console.writeText("Generating STORY.DAT...");
+  ByteBuffer table = zeros(2 * kTableEntries);
+  archive.read(table);
+  GatheredOutput output(conversion.output);
+  for (int k = 0; k < kTableEntries; ++k) {
+    const std::int16_t start = tableEntry(table, k);
+    const std::int16_t next = tableEntry(table, k + 1);
+    const bool final = next == 0;
+    // Between entries the length wraps to 16 bits. The final record's
+    // length is taken whole: one that does not fit a buffer (negative, or
+    // past 32,767 bytes) fails here rather than being cut.
+    const std::int32_t length =
+        final ? archive.length() - start : static_cast<std::int16_t>(next - start);
+    ByteBuffer record = zeros(length);
+    // The 1-based position, in 16 bits: entry 32,767 wraps to a bad one.
+    archive.readAt(static_cast<std::int16_t>(start + 1), record);
+    decodeRecord(record, output);
+    if (!final) {
+      for (const char c : kSeparator) output.put(static_cast<std::uint8_t>(c));
+    }
+    output.flush();
+    if (final) break;
+  }
+  conversion.output.close();
+  archive.close();
+}
+
+}  // namespace debundle
