@@ -86,6 +86,16 @@ TEST(StoryConverter, TableShapes) {
   }
 }
 
+TEST(StoryConverter, FullDiskKeepsWhatFitted) {
+  ConversionRun run;
+  run.host.addFile(
+      "STORY.BND",
+      storyArchive({256, 263}, joined({storedRecord("Hello\r"), storedRecord("world")})));
+  run.host.spaceLeft = 12;
+  EXPECT_EQ(run.run(convertStory), "Disk full");
+  EXPECT_EQ(run.host.bytesOf("STORY.DAT"), textBytes("Hello\r\n\\\r\nwo"));
+}
+
 TEST(StoryConverter, EmptyArchiveWritesAnEmptyStory) {
   ConversionRun run;
   run.host.addFile("STORY.BND", {});
