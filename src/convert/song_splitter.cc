@@ -17,11 +17,9 @@ namespace {
 //   then     the songs, back to back in directory order
 // The offsets give only the lengths: song j runs to the next offset, the
 // last one to the archive's end. The songs themselves are read one after
-// the other from the end of the directory. The directory holds at most 65
-// entries.
-constexpr int kDirectoryCapacity = 65;
+// the other from the end of the directory. The directory holds at most
+// kSongDirectoryCapacity entries.
 constexpr int kEntrySize = 12;
-constexpr int kNameSize = 8;
 
 struct SongEntry {
   std::string name;
@@ -31,19 +29,11 @@ struct SongEntry {
 SongEntry readEntry(ArchiveFile& archive) {
   ByteBuffer entry = zeros(kEntrySize);
   archive.read(entry);
-  SongEntry song{{}, getInt32(slice(entry, kNameSize + 1, 4))};
-  for (int i = 1; i <= kNameSize && byteAt(entry, i) != 0; ++i) {
+  SongEntry song{{}, getInt32(slice(entry, kSongNameSize + 1, 4))};
+  for (int i = 1; i <= kSongNameSize && byteAt(entry, i) != 0; ++i) {
     song.name.push_back(static_cast<char>(byteAt(entry, i)));
   }
   return song;
-}
-
-// A name from the archive must name a file in the current folder, never a
-// folder elsewhere, another drive or a device.
-void checkSongName(const std::string& name) {
-  if (name.find_first_of("\\/:") != std::string::npos || isDeviceName(name)) {
-    fail(FailureCode::BadFileName);
-  }
 }
 
 // Signed 32-bit arithmetic that wraps, as the archive's offsets may.
@@ -53,15 +43,21 @@ std::int32_t wrappingDifference(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
+void checkSongName(const std::string& name) {
+  if (name.find_first_of("\\/:") != std::string::npos || isDeviceName(name)) {
+    fail(FailureCode::BadFileName);
+  }
+}
+
 void splitSongs(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
   archive.open("songs.bnd", FileAccess::ReadExisting);
   const std::int16_t count = archive.readInt16();
   // Count - 1 of -32,768 wraps to 32,767: that count does not fit either.
-  if (count > kDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
+  if (count > kSongDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
     fail(FailureCode::SubscriptOutOfRange);
   }
-  std::array<SongEntry, kDirectoryCapacity> directory{};
+  std::array<SongEntry, kSongDirectoryCapacity> directory{};
   for (int j = 0; j < count; ++j) directory[static_cast<std::size_t>(j)] = readEntry(archive);
   for (int j = 0; j < count; ++j) {
     const SongEntry& song = directory[static_cast<std::size_t>(j)];

@@ -2,9 +2,19 @@
 // per song in the current folder, each song's bytes copied unchanged.
 #pragma once
 
+#include <string>
+
 #include "convert/conversion.h"
 
 namespace debundle {
+
+inline constexpr int kSongDirectoryCapacity = 65;
+inline constexpr int kSongNameSize = 8;
+
+// Refuses with "Bad file name" a song name that would name a file outside
+// the current folder, on another drive, or a device. The file name rules
+// then apply to the name with ".TUN" when the file is opened.
+void checkSongName(const std::string& name);
 
 void splitSongs(Conversion& conversion);
 

@@ -16,29 +16,22 @@ namespace {
 //   2 + 6j  Int32  offset of sound j's first sample, from the file's start
 //   6 + 6j  Int16  length of sound j in sample bytes
 //   any     the raw samples, reached only through the entries
-// The directory holds at most 51 entries.
-constexpr int kDirectoryCapacity = 51;
+// The directory holds at most kSoundDirectoryCapacity entries.
 
 struct SoundEntry {
   std::int32_t offset;
   std::int16_t length;
 };
 
-// The archive holds no names: sound j takes name j + 1 of this list.
+// Hands out kSoundNames in order, and fails past the last.
 class SoundNameList {
  public:
   std::string_view next(const Where& where = Where::current()) {
-    if (cursor_ == kNames.size()) fail(FailureCode::OutOfData, where);
-    return kNames[cursor_++];
+    if (cursor_ == kSoundNames.size()) fail(FailureCode::OutOfData, where);
+    return kSoundNames[cursor_++];
   }
 
  private:
-  static constexpr std::array<std::string_view, 33> kNames{
-      "batdie",   "blowup",   "bounce",  "bullseye", "closdoor", "death",   "fall",
-      "getstuff", "hitenemy", "hitfan",  "killcube", "nicejob",  "notnow",  "opendoor",
-      "ouch",     "shoot",    "unlock",  "warp",     "welcome",  "cheat",   "diearth",
-      "dienow",   "shoot2",   "wingame", "getsoda",  "clink",    "nothing", "select",
-      "water",    "updowndr", "crumble", "clock",    "bark"};
   std::size_t cursor_ = 0;
 };
 
@@ -74,10 +67,10 @@ void extractSounds(Conversion& conversion) {
   archive.open("sounds.bnd", FileAccess::ReadExisting);
   const std::int16_t count = archive.readInt16();
   // Count - 1 of -32,768 wraps to 32,767: that count does not fit either.
-  if (count > kDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
+  if (count > kSoundDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
     fail(FailureCode::SubscriptOutOfRange);
   }
-  std::array<SoundEntry, kDirectoryCapacity> directory{};
+  std::array<SoundEntry, kSoundDirectoryCapacity> directory{};
   for (int j = 0; j < count; ++j) {
     directory[j].offset = archive.readInt32();
     directory[j].length = archive.readInt16();

@@ -2,9 +2,22 @@
 // 11,025 Hz) per sound, named from the built-in list of 33 names.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "convert/conversion.h"
 
 namespace debundle {
+
+inline constexpr int kSoundDirectoryCapacity = 51;
+
+// The archive holds no names: sound j takes name j of this list.
+inline constexpr std::array<std::string_view, 33> kSoundNames{
+    "batdie",   "blowup",   "bounce",  "bullseye", "closdoor", "death",   "fall",
+    "getstuff", "hitenemy", "hitfan",  "killcube", "nicejob",  "notnow",  "opendoor",
+    "ouch",     "shoot",    "unlock",  "warp",     "welcome",  "cheat",   "diearth",
+    "dienow",   "shoot2",   "wingame", "getsoda",  "clink",    "nothing", "select",
+    "water",    "updowndr", "crumble", "clock",    "bark"};
 
 void extractSounds(Conversion& conversion);
 

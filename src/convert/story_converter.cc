@@ -14,7 +14,6 @@ namespace {
 // after that zero are never looked at, and entry 0 is never tested. A record
 // runs to the next entry, the final one to the archive's end, and its last
 // stored byte is never decoded.
-constexpr int kTableEntries = 128;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::string_view kSeparator = "\\\r\n";
@@ -46,7 +45,7 @@ class GatheredOutput {
 };
 
 std::int16_t tableEntry(const ByteBuffer& table, int k) {
-  return k == kTableEntries ? 0 : getInt16(slice(table, 2 * k + 1, 2));
+  return k == kStoryTableEntries ? 0 : getInt16(slice(table, 2 * k + 1, 2));
 }
 
 // Decodes all but the last stored byte, widening each CR to CR LF.
@@ -68,10 +67,10 @@ void convertStory(Conversion& conversion) {
   archive.open("story.bnd", FileAccess::ReadExisting);
   conversion.output.open("story.dat", FileAccess::WriteReplacing);
   conversion.console.writeText("Generating STORY.DAT...");
-  ByteBuffer table = zeros(2 * kTableEntries);
+  ByteBuffer table = zeros(2 * kStoryTableEntries);
   archive.read(table);
   GatheredOutput output(conversion.output);
-  for (int k = 0; k < kTableEntries; ++k) {
+  for (int k = 0; k < kStoryTableEntries; ++k) {
     const std::int16_t start = tableEntry(table, k);
     const std::int16_t next = tableEntry(table, k + 1);
     const bool final = next == 0;

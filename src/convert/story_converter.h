@@ -7,6 +7,8 @@
 
 namespace debundle {
 
+inline constexpr int kStoryTableEntries = 128;
+
 void convertStory(Conversion& conversion);
 
 }  // namespace debundle

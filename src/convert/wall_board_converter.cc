@@ -18,20 +18,6 @@ namespace {
 //
 // WALLS.DAT is the header, zeros up to offset 1024, then the 448 images;
 // BOARDS.DAT is the 60 images alone.
-struct WallBoardVariant {
-  std::string_view archiveName;
-  std::string_view outputName;
-  std::string_view progress;
-  int blockCount;
-  int archiveHeader;
-  int outputHeader;
-};
-
-constexpr WallBoardVariant kWalls{"walls.bnd", "walls.dat", "Generating WALLS.DAT...",
-                                  448,         448,         1024};
-constexpr WallBoardVariant kBoards{
-    "boards.bnd", "boards.dat", "Generating BOARDS.DAT...", 60, 0, 0};
-
 void convertWallsOrBoards(Conversion& conversion, const WallBoardVariant& variant) {
   ArchiveFile& archive = conversion.archive;
   ArchiveFile& output = conversion.output;
