@@ -114,6 +114,7 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
   }
   // The last entry's provisional final byte, kept for the blocks after.
   links_[static_cast<std::size_t>(cursor.next - 1)].final = cursor.first;
+  lastCount_ = cursor.count;
   std::copy_n(buffer_.begin() + kOutputStart, std::min(cursor.count, kImageSize),
               output_.bytes().begin());
   return output_;

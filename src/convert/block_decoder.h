@@ -26,6 +26,9 @@ class BlockDecoder {
   // leaves the rest of the buffer as the previous block left it.
   const ByteBuffer& decodeBlock(std::int16_t lastEntry, const ByteBuffer& stream);
 
+  // How many bytes the last block produced, those dropped included.
+  std::int32_t lastCount() const { return lastCount_; }
+
  private:
   // Dictionary entries 0 to 4100. Codes are at most 12 bits, so the tables
   // never need more, and the extra entries are never reached.
@@ -77,6 +80,7 @@ class BlockDecoder {
   // that whole 32-bit words can be read up to the end.
   std::array<std::uint8_t, ByteBuffer::kMaxSize + 8> stream_{};
   ByteBuffer output_;
+  std::int32_t lastCount_ = 0;
 };
 
 }  // namespace debundle

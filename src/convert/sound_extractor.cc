@@ -35,8 +35,15 @@ class SoundNameList {
   std::size_t cursor_ = 0;
 };
 
-// The canonical 44-byte header of a PCM WAVE file holding `length` bytes of
-// 8-bit mono samples at 11,025 Hz. Both sizes come from the signed length.
+// Copies `count` samples from the archive's position to the output.
+void copySamples(Conversion& conversion, int count) {
+  ByteBuffer piece = zeros(count);
+  conversion.archive.read(piece);
+  conversion.output.write(piece);
+}
+
+}  // namespace
+
 ByteBuffer waveHeader(std::int16_t length) {
   constexpr std::int32_t kSampleRate = 11025;
   ByteBuffer header = ByteBuffer::ofText("RIFF");
@@ -52,15 +59,6 @@ ByteBuffer waveHeader(std::int16_t length) {
   header = concat(header, ByteBuffer::ofText("data"));
   return concat(header, int32Bytes(length));
 }
-
-// Copies `count` samples from the archive's position to the output.
-void copySamples(Conversion& conversion, int count) {
-  ByteBuffer piece = zeros(count);
-  conversion.archive.read(piece);
-  conversion.output.write(piece);
-}
-
-}  // namespace
 
 void extractSounds(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;

@@ -19,6 +19,10 @@ inline constexpr std::array<std::string_view, 33> kSoundNames{
     "dienow",   "shoot2",   "wingame", "getsoda",  "clink",    "nothing", "select",
     "water",    "updowndr", "crumble", "clock",    "bark"};
 
+// The canonical 44-byte header of a PCM WAVE file holding `length` bytes of
+// 8-bit mono samples at 11,025 Hz. Both sizes come from the signed length.
+ByteBuffer waveHeader(std::int16_t length);
+
 void extractSounds(Conversion& conversion);
 
 }  // namespace debundle

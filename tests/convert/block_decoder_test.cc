@@ -12,7 +12,6 @@
 namespace debundle {
 namespace {
 
-using testing::Bytes;
 
 Bytes stripedImage() {
   Bytes image(4096);

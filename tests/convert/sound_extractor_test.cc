@@ -26,7 +26,7 @@ Bytes soundArchive(std::int16_t count, const std::vector<Entry>& entries, const 
 }
 
 // The 44-byte header for `length` samples, field by field.
-Bytes waveHeader(std::int32_t length) {
+Bytes headerFields(std::int32_t length) {
   Bytes header;
   appendText(header, "RIFF");
   appendInt32(header, length + 36);  // RIFF size
@@ -44,7 +44,7 @@ Bytes waveHeader(std::int32_t length) {
 }
 
 Bytes wave(const Bytes& samples) {
-  Bytes file = waveHeader(static_cast<std::int32_t>(samples.size()));
+  Bytes file = headerFields(static_cast<std::int32_t>(samples.size()));
   file.insert(file.end(), samples.begin(), samples.end());
   return file;
 }
@@ -59,7 +59,9 @@ TEST(WaveHeader, PinsEveryByte) {
       0x01, 0x00, 0x08, 0x00,                          // frame of 1 byte, 8 bits
       'd',  'a',  't',  'a',  0x05, 0x00, 0x00, 0x00,  // 5 sample bytes
   };
-  EXPECT_EQ(waveHeader(5), expected);
+  const ByteBuffer header = waveHeader(5);
+  EXPECT_EQ(Bytes(header.bytes().begin(), header.bytes().end()), expected);
+  EXPECT_EQ(headerFields(5), expected);
 }
 
 TEST(SoundExtractor, ExtractsEntriesInDirectoryOrderWhateverTheirOffsets) {
@@ -89,7 +91,7 @@ TEST(SoundExtractor, LongestSoundFillsItsFile) {
   EXPECT_EQ(run.run(extractSounds), std::nullopt);
   const Bytes& file = run.host.bytesOf("BATDIE.WAV");
   ASSERT_EQ(file.size(), 32811u);
-  EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), waveHeader(32767));
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), headerFields(32767));
   EXPECT_EQ(file[44], 0x01);  // the archive's own first bytes: the count 1
 }
 
@@ -125,13 +127,13 @@ TEST(SoundExtractor, RefusesWhatDoesNotFit) {
        "Illegal function call",
        {"BATDIE.WAV"},
        "Generating BATDIE.WAV\r\n",
-       waveHeader(-4)},
+       headerFields(-4)},
       {"length -1 fails at the second piece",
        soundArchive(1, {{0, -1}}),
        "Illegal function call",
        {"BATDIE.WAV"},
        "Generating BATDIE.WAV\r\n",
-       waveHeader(-1)},
+       headerFields(-1)},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

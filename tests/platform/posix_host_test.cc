@@ -13,7 +13,6 @@
 namespace debundle {
 namespace {
 
-using testing::Bytes;
 using testing::TempDir;
 
 // Runs each test inside its own temporary folder, as the program runs in

@@ -1,5 +1,4 @@
-// Building archive bytes in tests: little-endian fields appended to a
-// byte vector, and a conversion wired to a fake host.
+// Building archive bytes in tests, and a conversion wired to a fake host.
 #pragma once
 
 #include <optional>
@@ -8,27 +7,11 @@
 #include <vector>
 
 #include "bundle/lzw_encoder.h"
+#include "bundle/packing.h"
 #include "convert/conversion.h"
-#include "fileio/int_fields.h"
 #include "support/fake_host.h"
 
 namespace debundle::testing {
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline void appendInt16(Bytes& bytes, std::int16_t value) {
-  bytes.resize(bytes.size() + 2);
-  encodeInt16(&bytes[bytes.size() - 2], value);
-}
-
-inline void appendInt32(Bytes& bytes, std::int32_t value) {
-  bytes.resize(bytes.size() + 4);
-  encodeInt32(&bytes[bytes.size() - 4], value);
-}
-
-inline void appendText(Bytes& bytes, std::string_view text) {
-  bytes.insert(bytes.end(), text.begin(), text.end());
-}
 
 inline Bytes textBytes(std::string_view text) {
   return Bytes(text.begin(), text.end());

@@ -21,25 +21,30 @@ int statusOf(int raw) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
-[[noreturn]] void execDebundle(const std::filesystem::path& folder,
-                               const std::vector<std::string>& args) {
+[[noreturn]] void execProgram(const char* program, const std::filesystem::path& folder,
+                              const std::vector<std::string>& args) {
   if (chdir(folder.c_str()) != 0) _exit(126);
-  std::vector<char*> argv{const_cast<char*>(DEBUNDLE_EXE)};
+  std::vector<char*> argv{const_cast<char*>(program)};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(DEBUNDLE_EXE, argv.data());
+  execv(program, argv.data());
   _exit(127);
 }
 
-}  // namespace
+std::string contentsOf(const char* name) {
+  std::ifstream captured(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(captured), {});
+}
 
-RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                        std::string_view input) {
+RunResult runProgram(const char* program, const std::filesystem::path& folder,
+                     const std::vector<std::string>& args, std::string_view input) {
   char inName[] = "/tmp/debundle-in-XXXXXX";
   char outName[] = "/tmp/debundle-out-XXXXXX";
+  char errName[] = "/tmp/debundle-err-XXXXXX";
   const int in = mkstemp(inName);
   const int out = mkstemp(outName);
-  if (in < 0 || out < 0) throw std::runtime_error("mkstemp failed");
+  const int err = mkstemp(errName);
+  if (in < 0 || out < 0 || err < 0) throw std::runtime_error("mkstemp failed");
   if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
     throw std::runtime_error("cannot write the input file");
   }
@@ -48,17 +53,30 @@ RunResult runRedirected(const std::filesystem::path& folder, const std::vector<s
   if (child == 0) {
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
-    execDebundle(folder, args);
+    dup2(err, STDERR_FILENO);
+    execProgram(program, folder, args);
   }
   int raw = 0;
   waitpid(child, &raw, 0);
   close(in);
   close(out);
-  std::ifstream captured(outName, std::ios::binary);
-  RunResult result{statusOf(raw), std::string(std::istreambuf_iterator<char>(captured), {})};
+  close(err);
+  RunResult result{statusOf(raw), contentsOf(outName), contentsOf(errName)};
   unlink(inName);
   unlink(outName);
+  unlink(errName);
   return result;
+}
+
+}  // namespace
+
+RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                        std::string_view input) {
+  return runProgram(DEBUNDLE_EXE, folder, args, input);
+}
+
+RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args) {
+  return runProgram(BUNDLE_EXE, folder, args, {});
 }
 
 TerminalSession::TerminalSession(const std::filesystem::path& folder,
@@ -82,7 +100,7 @@ TerminalSession::TerminalSession(const std::filesystem::path& folder,
     dup2(slave_, STDERR_FILENO);
     close(master_);
     close(slave_);
-    execDebundle(folder, args);
+    execProgram(DEBUNDLE_EXE, folder, args);
   }
   // The test keeps the slave side open too, so the terminal's settings can
   // be read after the program has gone.

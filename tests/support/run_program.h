@@ -1,5 +1,5 @@
-// Runs the real debundle executable in a folder: with redirected standard
-// streams, or on a pseudo-terminal that a test types into.
+// Runs the real executables in a folder: with redirected standard streams,
+// or debundle on a pseudo-terminal that a test types into.
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +16,13 @@ namespace debundle::testing {
 struct RunResult {
   int exitStatus;  // 128 + signal number when killed
   std::string output;
+  std::string errors;  // standard error
 };
 
 // Standard input is a file holding `input`; standard output is a file.
 RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
                         std::string_view input = {});
+RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 class TerminalSession {
  public:

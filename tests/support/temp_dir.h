@@ -1,14 +1,12 @@
 // A fresh temporary folder for one test, removed with everything in it.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
+
+#include "bundle/packing.h"
 
 namespace debundle::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 class TempDir {
  public:

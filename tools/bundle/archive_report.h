@@ -1,0 +1,47 @@
+// What an archive holds, entry by entry, and everything in it that would
+// keep debundle from unpacking it cleanly, found in memory.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bundle/packing.h"
+
+namespace debundle {
+
+enum class ArchiveKind { Walls, Boards, Story, Songs, Sounds, Tanvo };
+
+struct ArchiveKindName {
+  ArchiveKind kind;
+  std::string_view word;         // as debundle and --kind take it
+  std::string_view archiveName;  // the file debundle reads
+};
+
+inline constexpr std::array<ArchiveKindName, 6> kArchiveKinds{{
+    {ArchiveKind::Walls, "walls", "WALLS.BND"},
+    {ArchiveKind::Boards, "boards", "BOARDS.BND"},
+    {ArchiveKind::Story, "story", "STORY.BND"},
+    {ArchiveKind::Songs, "songs", "SONGS.BND"},
+    {ArchiveKind::Sounds, "sounds", "SOUNDS.BND"},
+    {ArchiveKind::Tanvo, "tanvo", "TANVO.BND"},
+}};
+
+std::optional<ArchiveKind> kindOfWord(std::string_view word);
+// From a path's file name, whatever its case: ".../walls.bnd" is walls.
+std::optional<ArchiveKind> kindOfFile(std::string_view path);
+
+struct ArchiveReport {
+  // One line per entry, fields separated by tabs: index, name (where the
+  // format has one), offset, length, and for walls and boards the block's
+  // W and code-stream size.
+  std::vector<std::string> entries;
+  // Each inconsistency, as a sentence.
+  std::vector<std::string> problems;
+};
+
+ArchiveReport inspectArchive(ArchiveKind kind, const Bytes& archive);
+
+}  // namespace debundle

@@ -1,0 +1,283 @@
+// bundle: packs plain game files back into the archives that debundle
+// unpacks, makes the sample archives, and lists and checks archives.
+// main only reads the command line and files and writes results; every
+// refusal is a BundleError, reported here once.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bundle/archive_report.h"
+#include "bundle/picture_packer.h"
+#include "bundle/sample_set.h"
+#include "bundle/song_packer.h"
+#include "bundle/sound_packer.h"
+#include "bundle/story_packer.h"
+#include "bundle/wall_board_packer.h"
+
+namespace debundle {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRefused = 1;  // bad input, or an archive that check finds faulty
+constexpr int kUsage = 2;    // a command line bundle does not understand
+
+struct Invocation {
+  std::string_view synopsis;  // of the command
+  std::vector<std::string> operands;
+  std::optional<std::string> output;  // -o PATH
+  std::optional<std::string> kind;    // --kind KIND
+  bool force = false;
+  bool help = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) refuse(path, "cannot be read");
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<InputFile> readInputs(const Invocation& call) {
+  std::vector<InputFile> inputs;
+  for (const std::string& path : call.operands) inputs.push_back({path, readFile(path)});
+  return inputs;
+}
+
+// Writes through a temporary file beside the target and renames it, so a
+// failure leaves no partial archive.
+void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
+  if (!force && fs::exists(path)) refuse(path.string(), "exists; give --force to replace it");
+  const fs::path temporary = path.string() + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      refuse(path.string(), "cannot be written");
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) {
+    fs::remove(temporary, error);
+    refuse(path.string(), "cannot be written");
+  }
+}
+
+void expectOperands(const Invocation& call, std::size_t least, std::size_t most) {
+  if (call.operands.size() < least || call.operands.size() > most) {
+    throw UsageError{"usage: bundle " + std::string(call.synopsis)};
+  }
+}
+
+// A packing command: reads its inputs, packs them in memory, then writes
+// the archive to -o PATH or to its own name in the current folder.
+using Packer = std::function<Bytes(std::span<const InputFile>)>;
+
+int pack(const Invocation& call, std::string_view archiveName, const Packer& packer) {
+  const Bytes archive = packer(readInputs(call));
+  const fs::path target = call.output ? fs::path(*call.output) : fs::path(archiveName);
+  writeFile(target, archive, call.force);
+  std::cout << target.string() << ": " << withThousands(static_cast<std::int64_t>(archive.size()))
+            << " bytes\n";
+  return 0;
+}
+
+int packOne(const Invocation& call, std::string_view archiveName,
+            const std::function<Bytes(const InputFile&)>& packer) {
+  expectOperands(call, 1, 1);
+  return pack(call, archiveName,
+              [&](std::span<const InputFile> files) { return packer(files[0]); });
+}
+
+int sample(const Invocation& call) {
+  expectOperands(call, 0, 1);
+  if (call.output) throw UsageError{"sample takes a folder, not -o"};
+  const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
+  const std::vector<InputFile> archives = sampleArchives();
+  if (!call.force) {
+    for (const InputFile& archive : archives) {
+      if (fs::exists(folder / archive.name)) {
+        refuse((folder / archive.name).string(), "exists; give --force to replace it");
+      }
+    }
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) refuse(folder.string(), "cannot be made (" + error.message() + ")");
+  for (const InputFile& archive : archives) {
+    writeFile(folder / archive.name, archive.bytes, true);
+    std::cout << (folder / archive.name).string() << ": "
+              << withThousands(static_cast<std::int64_t>(archive.bytes.size())) << " bytes\n";
+  }
+  return 0;
+}
+
+ArchiveKind kindOf(const Invocation& call) {
+  expectOperands(call, 1, 1);
+  if (call.kind) {
+    if (const auto kind = kindOfWord(*call.kind)) return *kind;
+    throw UsageError{"unknown kind \"" + *call.kind + "\""};
+  }
+  if (const auto kind = kindOfFile(call.operands[0])) return *kind;
+  refuse(call.operands[0], "its kind is not told by its name; give --kind");
+}
+
+int list(const Invocation& call) {
+  const ArchiveKind kind = kindOf(call);
+  const ArchiveReport report = inspectArchive(kind, readFile(call.operands[0]));
+  for (const std::string& entry : report.entries) std::cout << entry << '\n';
+  return 0;
+}
+
+int check(const Invocation& call) {
+  const ArchiveKind kind = kindOf(call);
+  const ArchiveReport report = inspectArchive(kind, readFile(call.operands[0]));
+  for (const std::string& problem : report.problems) {
+    std::cout << call.operands[0] << ": " << problem << '\n';
+  }
+  if (!report.problems.empty()) return kRefused;
+  std::cout << call.operands[0] << ": unpacks cleanly, " << report.entries.size() << " entries\n";
+  return 0;
+}
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view help;
+  std::function<int(const Invocation&)> run;
+};
+
+const std::array<Command, 9> kCommands{{
+    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.",
+     [](const Invocation& call) {
+       return packOne(call, "WALLS.BND",
+                      [](const InputFile& dat) { return packWallsOrBoards(dat, kWalls); });
+     }},
+    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.",
+     [](const Invocation& call) {
+       return packOne(call, "BOARDS.BND",
+                      [](const InputFile& dat) { return packWallsOrBoards(dat, kBoards); });
+     }},
+    {"story", "story STORY.DAT",
+     "Packs STORY.DAT into STORY.BND: a record per backslash line, CR LF line ends.",
+     [](const Invocation& call) { return packOne(call, "STORY.BND", packStory); }},
+    {"songs", "songs FILE.TUN...",
+     "Packs up to 65 songs into SONGS.BND, each named after its file.",
+     [](const Invocation& call) { return pack(call, "SONGS.BND", packSongs); }},
+    {"sounds", "sounds FILE.WAV...",
+     "Packs up to 33 WAV files (8-bit mono PCM, 11,025 Hz) into SOUNDS.BND.\n"
+     "debundle names the sounds by their place: BATDIE.WAV first, then BLOWUP.WAV, ...",
+     [](const Invocation& call) { return pack(call, "SOUNDS.BND", packSounds); }},
+    {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF",
+     "Packs the three pictures into TANVO.BND, each padded to its fixed size.\n"
+     "debundle writes each back with the signature GIF87a.",
+     [](const Invocation& call) {
+       expectOperands(call, 3, 3);
+       return pack(call, "TANVO.BND", packPictures);
+     }},
+    {"sample", "sample [DIR]", "Writes the six sample archives, made of generated content.",
+     sample},
+    {"list", "list ARCHIVE",
+     "Shows each entry of an archive on one line, fields separated by tabs: index, name\n"
+     "(where the format has one), offset, length, and for walls and boards W and the\n"
+     "code-stream size.",
+     list},
+    {"check", "check ARCHIVE",
+     "Unpacks an archive in memory, writes nothing, and reports each inconsistency.\n"
+     "Exit status 0 only when debundle would unpack it cleanly.",
+     check},
+}};
+
+void printHelp() {
+  std::cout << "Usage: bundle COMMAND [OPTIONS] [FILES]\n"
+               "Packs plain game files into the archives that debundle unpacks.\n\nCommands:\n";
+  for (const Command& command : kCommands) {
+    const std::string_view summary = command.help.substr(0, command.help.find('\n'));
+    std::printf("  %-26.*s %.*s\n", static_cast<int>(command.synopsis.size()),
+                command.synopsis.data(), static_cast<int>(summary.size()), summary.data());
+  }
+  std::cout << "\nOptions:\n"
+               "  -o PATH      write the archive to PATH instead of its name in this folder\n"
+               "  --force      replace an archive that exists\n"
+               "  --kind KIND  for list and check: walls, boards, story, songs, sounds or\n"
+               "               tanvo, when the archive's name does not tell\n"
+               "  --help       this help; after a command, that command's\n"
+               "  --version    the version\n";
+  std::fflush(stdout);
+}
+
+Invocation parseOptions(std::span<char* const> args) {
+  Invocation call;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    const auto value = [&]() -> std::string {
+      if (i + 1 == args.size()) throw UsageError{std::string(arg) + " needs a value"};
+      return args[++i];
+    };
+    if (arg == "-o") {
+      call.output = value();
+    } else if (arg == "--kind") {
+      call.kind = value();
+    } else if (arg == "--force") {
+      call.force = true;
+    } else if (arg == "--help") {
+      call.help = true;
+    } else if (arg.starts_with('-') && arg.size() > 1) {
+      throw UsageError{"unknown option " + std::string(arg)};
+    } else {
+      call.operands.emplace_back(arg);
+    }
+  }
+  return call;
+}
+
+int run(std::span<char* const> args) {
+  if (args.empty() || std::string_view(args[0]) == "--help") {
+    printHelp();
+    return args.empty() ? kUsage : 0;
+  }
+  if (std::string_view(args[0]) == "--version") {
+    std::cout << "bundle " << DEBUNDLE_VERSION << '\n';
+    return 0;
+  }
+  const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                    [&](const Command& c) { return c.name == args[0]; });
+  if (command == kCommands.end()) throw UsageError{"unknown command " + std::string(args[0])};
+  Invocation call = parseOptions(args.subspan(1));
+  call.synopsis = command->synopsis;
+  if (call.help) {
+    std::cout << "Usage: bundle " << command->synopsis << " [OPTIONS]\n" << command->help << '\n';
+    return 0;
+  }
+  return command->run(call);
+}
+
+}  // namespace
+}  // namespace debundle
+
+int main(int argc, char** argv) {
+  try {
+    return debundle::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+  } catch (const debundle::BundleError& error) {
+    std::cerr << "bundle: " << error.what() << '\n';
+    return debundle::kRefused;
+  } catch (const debundle::UsageError& error) {
+    std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
+    return debundle::kUsage;
+  }
+}

@@ -1,0 +1,53 @@
+// What the packer's units share: files as bytes in memory, little-endian
+// appends, and the one failure of the packer, which names the file and the
+// reason and is reported once, by main.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileio/int_fields.h"
+
+namespace debundle {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct InputFile {
+  std::string name;  // as the user gave it
+  Bytes bytes;
+};
+
+class BundleError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raises the BundleError "FILE: reason".
+[[noreturn]] inline void refuse(std::string_view file, std::string_view reason) {
+  throw BundleError(std::string(file) + ": " + std::string(reason));
+}
+
+inline void appendInt16(Bytes& bytes, std::int16_t value) {
+  bytes.resize(bytes.size() + 2);
+  encodeInt16(&bytes[bytes.size() - 2], value);
+}
+
+inline void appendInt32(Bytes& bytes, std::int32_t value) {
+  bytes.resize(bytes.size() + 4);
+  encodeInt32(&bytes[bytes.size() - 4], value);
+}
+
+inline void appendText(Bytes& bytes, std::string_view text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// The last component of a path, after any `/` or `\`.
+std::string baseName(std::string_view path);
+
+// "1,836,032": byte counts in messages.
+std::string withThousands(std::int64_t value);
+
+}  // namespace debundle

@@ -1,0 +1,21 @@
+// The sample set: generated plain files of every kind, and the six
+// archives that the packers make of them.
+#pragma once
+
+#include <vector>
+
+#include "bundle/packing.h"
+
+namespace debundle {
+
+InputFile sampleWalls();                  // WALLS.DAT: a header, 448 patterned images
+InputFile sampleBoards();                 // BOARDS.DAT: 60 patterned images
+InputFile sampleStory();                  // STORY.DAT: a few records, CR LF line ends
+std::vector<InputFile> sampleSongs();     // a few named .TUN files
+std::vector<InputFile> sampleSounds();    // 33 short synthesized WAV files
+std::vector<InputFile> samplePictures();  // 1.GIF, 2.GIF, 3.GIF
+
+// WALLS.BND, BOARDS.BND, STORY.BND, SONGS.BND, SOUNDS.BND, TANVO.BND.
+std::vector<InputFile> sampleArchives();
+
+}  // namespace debundle

@@ -1,0 +1,96 @@
+#include "bundle/sound_packer.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "convert/sound_extractor.h"
+#include "fileio/byte_buffer.h"
+#include "fileio/file_name.h"
+
+namespace debundle {
+namespace {
+
+// A WAV file: "RIFF", its size, "WAVE", then chunks, each a 4-byte name,
+// an Int32 size and that many bytes, padded to an even size. The "fmt "
+// chunk starts with format (1 = PCM), channels, samples per second, bytes
+// per second, bytes per frame and bits per sample; "data" holds the
+// samples.
+struct Chunk {
+  std::size_t start;
+  std::size_t size;
+};
+
+std::optional<Chunk> findChunk(const Bytes& file, std::string_view name) {
+  for (std::size_t at = 12; at + 8 <= file.size();) {
+    const std::string_view id(reinterpret_cast<const char*>(&file[at]), 4);
+    const auto size = static_cast<std::uint32_t>(decodeInt32(&file[at + 4]));
+    if (size > file.size() - at - 8) return std::nullopt;
+    if (id == name) return Chunk{at + 8, size};
+    at += 8 + size + (size & 1);
+  }
+  return std::nullopt;
+}
+
+bool hasText(const Bytes& file, std::size_t at, std::string_view text) {
+  return file.size() >= at + text.size() &&
+         std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+Bytes waveSamples(const InputFile& wave) {
+  const Bytes& file = wave.bytes;
+  if (!hasText(file, 0, "RIFF") || !hasText(file, 8, "WAVE")) {
+    refuse(wave.name, "is not a WAV file");
+  }
+  const std::optional<Chunk> format = findChunk(file, "fmt ");
+  const std::optional<Chunk> data = findChunk(file, "data");
+  if (!format || format->size < 16 || !data) refuse(wave.name, "is not a complete WAV file");
+  const std::uint8_t* f = &file[format->start];
+  const bool canonical = decodeInt16(f) == 1 && decodeInt16(f + 2) == 1 &&
+                         decodeInt32(f + 4) == 11025 && decodeInt32(f + 8) == 11025 &&
+                         decodeInt16(f + 12) == 1 && decodeInt16(f + 14) == 8;
+  if (!canonical) refuse(wave.name, "is not 8-bit mono PCM at 11,025 Hz");
+  if (data->size > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
+    refuse(wave.name, "holds " + withThousands(static_cast<std::int64_t>(data->size)) +
+                          " samples; a sound holds at most 32,767");
+  }
+  const auto begin = file.begin() + static_cast<std::ptrdiff_t>(data->start);
+  return Bytes(begin, begin + static_cast<std::ptrdiff_t>(data->size));
+}
+
+Bytes packSounds(std::span<const InputFile> sounds) {
+  if (sounds.size() > kSoundNames.size()) {
+    refuse(sounds[kSoundNames.size()].name, "is sound " + std::to_string(kSoundNames.size() + 1) +
+                                                "; debundle names only " +
+                                                std::to_string(kSoundNames.size()));
+  }
+  // A file named after a sound of the list must stand at that sound's
+  // place, or debundle would give it another sound's name.
+  for (std::size_t j = 0; j < sounds.size(); ++j) {
+    const std::string file = upperCase(baseName(sounds[j].name));
+    const std::string own = upperCase(std::string(kSoundNames[j]) + ".wav");
+    const auto named = std::find_if(
+        kSoundNames.begin(), kSoundNames.end(),
+        [&](std::string_view n) { return upperCase(std::string(n) + ".wav") == file; });
+    if (named != kSoundNames.end() && file != own) {
+      refuse(sounds[j].name, "would unpack as " + own +
+                                 ": sounds are named by their place, so give " + file +
+                                 " as sound " + std::to_string(named - kSoundNames.begin() + 1));
+    }
+  }
+  Bytes archive;
+  Bytes data;
+  appendInt16(archive, static_cast<std::int16_t>(sounds.size()));
+  const std::size_t dataStart = 2 + 6 * sounds.size();
+  for (const InputFile& sound : sounds) {
+    const Bytes samples = waveSamples(sound);
+    appendInt32(archive, static_cast<std::int32_t>(dataStart + data.size()));
+    appendInt16(archive, static_cast<std::int16_t>(samples.size()));
+    data.insert(data.end(), samples.begin(), samples.end());
+  }
+  archive.insert(archive.end(), data.begin(), data.end());
+  return archive;
+}
+
+}  // namespace debundle

@@ -1,0 +1,83 @@
+#include "bundle/story_packer.h"
+
+#include "convert/story_converter.h"
+
+namespace debundle {
+namespace {
+
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::string_view kSeparator = "\\\r\n";
+constexpr int kTableSize = 2 * kStoryTableEntries;
+// A record starts where its entry + 1, in 16 bits, is a valid position.
+constexpr std::size_t kLastStart = 32766;
+constexpr std::size_t kMaxFinalLength = 32767;
+// The stored byte after a record's text, which is never decoded.
+constexpr std::uint8_t kDroppedByte = 0;
+
+bool separatorAt(const Bytes& text, std::size_t i) {
+  return text.size() - i >= kSeparator.size() &&
+         std::equal(kSeparator.begin(), kSeparator.end(),
+                    text.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// The decoded records. Every CR that the story holds was written as CR LF,
+// so a CR without its LF cannot come from a story. A backslash, CR, LF
+// inside a record and a separator are the same bytes: cutting there gives
+// the same STORY.DAT back.
+std::vector<Bytes> splitRecords(const InputFile& dat) {
+  std::vector<Bytes> records(1);
+  const Bytes& text = dat.bytes;
+  for (std::size_t i = 0; i < text.size();) {
+    if (separatorAt(text, i)) {
+      records.emplace_back();
+      i += kSeparator.size();
+    } else if (text[i] == kCr) {
+      if (i + 1 == text.size() || text[i + 1] != kLf) {
+        refuse(dat.name, "the CR at byte " + withThousands(static_cast<std::int64_t>(i)) +
+                             " is not followed by LF, so no story unpacks to this file");
+      }
+      records.back().push_back(kCr);
+      i += 2;
+    } else {
+      records.back().push_back(text[i++]);
+    }
+  }
+  return records;
+}
+
+void appendStored(Bytes& archive, const Bytes& plain) {
+  std::uint8_t previous = 0;
+  for (const std::uint8_t byte : plain) archive.push_back(previous ^= byte);
+  archive.push_back(kDroppedByte);
+}
+
+}  // namespace
+
+Bytes packStory(const InputFile& dat) {
+  const std::vector<Bytes> records = splitRecords(dat);
+  if (records.size() > static_cast<std::size_t>(kStoryTableEntries)) {
+    refuse(dat.name, "holds " + std::to_string(records.size()) +
+                         " records; a story holds at most " + std::to_string(kStoryTableEntries));
+  }
+  Bytes archive(kTableSize, 0);
+  std::size_t start = 0;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    start = archive.size();
+    if (start > kLastStart) {
+      refuse(dat.name, "does not fit the story's 16-bit offsets: record " + std::to_string(k) +
+                           " would start at byte " +
+                           withThousands(static_cast<std::int64_t>(start)) + ", past 32,766");
+    }
+    encodeInt16(&archive[2 * k], static_cast<std::int16_t>(start));
+    appendStored(archive, records[k]);
+  }
+  if (archive.size() - start > kMaxFinalLength) {
+    refuse(dat.name, "does not fit the story format: its last record takes " +
+                         withThousands(static_cast<std::int64_t>(archive.size() - start)) +
+                         " bytes, past 32,767");
+  }
+  return archive;
+}
+
+}  // namespace debundle
