@@ -87,8 +87,8 @@ class Inspector {
         try {
           decoder.decodeBlock(lastEntry, ByteBuffer::ofBytes(view_.at(offset + 2, length)));
           if (decoder.lastCount() != BlockDecoder::kImageSize) {
-            problem(block + ": decodes to " + withThousands(decoder.lastCount()) +
-                    " bytes, not 4,096");
+            problem(block + ": decodes to a byte count of " + withThousands(decoder.lastCount()) +
+                    ", not 4,096");
           }
         } catch (const Failure& failure) {
           problem(block + ": decoding fails; debundle stops here (" +
