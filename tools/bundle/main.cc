@@ -151,7 +151,7 @@ int check(const Invocation& call) {
     std::cout << call.operands[0] << ": " << problem << '\n';
   }
   if (!report.problems.empty()) return kRefused;
-  std::cout << call.operands[0] << ": unpacks cleanly, " << report.entries.size() << " entries\n";
+  std::cout << call.operands[0] << ": unpacks cleanly, entries: " << report.entries.size() << '\n';
   return 0;
 }
 

@@ -1,0 +1,127 @@
+// The real bundle executable in a temporary folder: what it writes, prints
+// and exits with, and the sample set through debundle and back.
+#include <gtest/gtest.h>
+
+#include "bundle/sample_set.h"
+#include "convert/sound_extractor.h"
+#include "fileio/file_name.h"
+#include "support/archive_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace debundle {
+namespace {
+
+using namespace debundle::testing;
+
+std::vector<std::string> with(std::vector<std::string> first,
+                              const std::vector<std::string>& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
+TEST(BundleEndToEnd, SampleSetUnpacksAndPacksBackTheSame) {
+  TempDir folder;
+  const RunResult made = runBundle(folder.path(), {"sample"});
+  ASSERT_EQ(made.exitStatus, 0) << made.errors;
+  EXPECT_EQ(made.output.substr(0, made.output.find('\n')), "./WALLS.BND: 366,253 bytes");
+  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
+    EXPECT_EQ(runRedirected(folder.path(), {word}).exitStatus, 0) << word;
+  }
+  std::vector<std::string> songs, sounds;
+  for (const InputFile& song : sampleSongs()) songs.push_back(song.name);
+  for (const std::string_view name : kSoundNames)
+    sounds.push_back(upperCase(std::string(name) + ".wav"));
+  const struct {
+    std::string archive;
+    std::vector<std::string> args;  // packing it again into AGAIN.<archive>
+  } repacks[] = {
+      {"WALLS.BND", {"walls", "WALLS.DAT"}},    {"BOARDS.BND", {"boards", "BOARDS.DAT"}},
+      {"STORY.BND", {"story", "STORY.DAT"}},    {"SONGS.BND", with({"songs"}, songs)},
+      {"SOUNDS.BND", with({"sounds"}, sounds)}, {"TANVO.BND", {"tanvo", "1.GIF", "2.GIF", "3.GIF"}},
+  };
+  for (const auto& repack : repacks) {
+    const RunResult packed =
+        runBundle(folder.path(), with(repack.args, {"-o", "AGAIN." + repack.archive}));
+    EXPECT_EQ(packed.exitStatus, 0) << repack.archive << packed.errors;
+    EXPECT_EQ(folder.read("AGAIN." + repack.archive), folder.read(repack.archive))
+        << repack.archive;
+  }
+}
+
+TEST(BundleEndToEnd, RefusedInputWritesNothing) {
+  TempDir folder;
+  folder.write("WALLS.DAT", Bytes(10, 0));
+  const RunResult result = runBundle(folder.path(), {"walls", "WALLS.DAT"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors, "bundle: WALLS.DAT: is 10 bytes long; it must be exactly 1,836,032\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"WALLS.DAT"});
+}
+
+TEST(BundleEndToEnd, AnExistingArchiveNeedsForce) {
+  TempDir folder;
+  folder.write("STORY.DAT", textBytes("new"));
+  folder.write("STORY.BND", textBytes("old"));
+  const RunResult kept = runBundle(folder.path(), {"story", "STORY.DAT"});
+  EXPECT_EQ(kept.exitStatus, 1);
+  EXPECT_EQ(kept.errors, "bundle: STORY.BND: exists; give --force to replace it\n");
+  EXPECT_EQ(folder.read("STORY.BND"), textBytes("old"));
+  const RunResult replaced = runBundle(folder.path(), {"story", "--force", "STORY.DAT"});
+  EXPECT_EQ(replaced.exitStatus, 0);
+  EXPECT_EQ(replaced.output, "STORY.BND: 260 bytes\n");
+  EXPECT_EQ(folder.read("STORY.BND").size(), 260u);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"STORY.BND", "STORY.DAT"}));
+}
+
+TEST(BundleEndToEnd, CommandLine) {
+  TempDir folder;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string outputStart;
+    std::string errors;
+  } cases[] = {
+      {{}, 2, "Usage: bundle COMMAND", ""},
+      {{"--help"}, 0, "Usage: bundle COMMAND", ""},
+      {{"--version"}, 0, "bundle 1.0.0\n", ""},
+      {{"walls", "--help"}, 0, "Usage: bundle walls WALLS.DAT [OPTIONS]\nPacks", ""},
+      {{"unpack"}, 2, "", "bundle: unknown command unpack\nTry 'bundle --help'.\n"},
+      {{"walls"}, 2, "", "bundle: usage: bundle walls WALLS.DAT\nTry 'bundle --help'.\n"},
+      {{"walls", "-x"}, 2, "", "bundle: unknown option -x\nTry 'bundle --help'.\n"},
+      {{"walls", "-o"}, 2, "", "bundle: -o needs a value\nTry 'bundle --help'.\n"},
+      {{"walls", "MISSING.DAT"}, 1, "", "bundle: MISSING.DAT: cannot be read\n"},
+      {{"list", "X.BIN"}, 1, "", "bundle: X.BIN: its kind is not told by its name; give --kind\n"},
+      {{"list", "--kind", "maps", "X.BIN"},
+       2,
+       "",
+       "bundle: unknown kind \"maps\"\nTry 'bundle --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = runBundle(folder.path(), c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(result.exitStatus, c.status) << what;
+    EXPECT_EQ(result.output.substr(0, c.outputStart.size()), c.outputStart) << what;
+    EXPECT_EQ(result.errors, c.errors) << what;
+  }
+  EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(BundleEndToEnd, ListAndCheck) {
+  TempDir folder;
+  folder.write("songs.bnd", songArchive(2, {{"intro", 26}, {"con", 29}}, "abcdefg"));
+  const RunResult listed = runBundle(folder.path(), {"list", "songs.bnd"});
+  EXPECT_EQ(listed.exitStatus, 0);
+  EXPECT_EQ(listed.output, "0\tintro\t26\t3\n1\tcon\t29\t4\n");
+  const RunResult checked = runBundle(folder.path(), {"check", "songs.bnd"});
+  EXPECT_EQ(checked.exitStatus, 1);
+  EXPECT_EQ(checked.output,
+            "songs.bnd: song 1 (\"con\"): debundle refuses the name (Bad file name)\n");
+  folder.write("X.BIN", songArchive(1, {{"intro", 14}}, "abc"));
+  const RunResult clean = runBundle(folder.path(), {"check", "--kind", "songs", "X.BIN"});
+  EXPECT_EQ(clean.exitStatus, 0);
+  EXPECT_EQ(clean.output, "X.BIN: unpacks cleanly, entries: 1\n");
+}
+
+}  // namespace
+}  // namespace debundle
