@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 
+#include "convert/directory_count.h"
 #include "fileio/file_name.h"
 
 namespace debundle {
@@ -52,11 +52,7 @@ void checkSongName(const std::string& name) {
 void splitSongs(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
   archive.open("songs.bnd", FileAccess::ReadExisting);
-  const std::int16_t count = archive.readInt16();
-  // Count - 1 of -32,768 wraps to 32,767: that count does not fit either.
-  if (count > kSongDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
-    fail(FailureCode::SubscriptOutOfRange);
-  }
+  const std::int16_t count = readDirectoryCount(archive, kSongDirectoryCapacity);
   std::array<SongEntry, kSongDirectoryCapacity> directory{};
   for (int j = 0; j < count; ++j) directory[static_cast<std::size_t>(j)] = readEntry(archive);
   for (int j = 0; j < count; ++j) {

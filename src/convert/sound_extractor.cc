@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
+#include "convert/directory_count.h"
 #include "fileio/file_name.h"
 
 namespace debundle {
@@ -63,11 +63,7 @@ ByteBuffer waveHeader(std::int16_t length) {
 void extractSounds(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
   archive.open("sounds.bnd", FileAccess::ReadExisting);
-  const std::int16_t count = archive.readInt16();
-  // Count - 1 of -32,768 wraps to 32,767: that count does not fit either.
-  if (count > kSoundDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
-    fail(FailureCode::SubscriptOutOfRange);
-  }
+  const std::int16_t count = readDirectoryCount(archive, kSoundDirectoryCapacity);
   std::array<SoundEntry, kSoundDirectoryCapacity> directory{};
   for (int j = 0; j < count; ++j) {
     directory[j].offset = archive.readInt32();

@@ -12,7 +12,6 @@
 namespace debundle {
 namespace {
 
-
 Bytes stripedImage() {
   Bytes image(4096);
   for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i % 64 / 4);

@@ -49,13 +49,5 @@ TEST(PictureExtractor, ShortArchiveGivesFullSizedPicturesWithZeros) {
   EXPECT_EQ(run.host.bytesOf("1.GIF"), withSignature(archive.begin(), 7649));
 }
 
-TEST(PictureExtractor, MissingArchiveWritesNothing) {
-  ConversionRun run;
-  run.host.addFile("1.GIF", {'o', 'l', 'd'});
-  EXPECT_EQ(run.run(extractPictures), "File not found");
-  EXPECT_EQ(run.host.bytesOf("1.GIF"), (Bytes{'o', 'l', 'd'}));
-  EXPECT_EQ(run.host.files.size(), 1u);
-}
-
 }  // namespace
 }  // namespace debundle

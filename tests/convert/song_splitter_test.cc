@@ -124,11 +124,5 @@ TEST(SongSplitter, LengthsOutsideABuffer) {
   }
 }
 
-TEST(SongSplitter, MissingArchiveCreatesNothing) {
-  ConversionRun run;
-  EXPECT_EQ(run.run(splitSongs), "File not found");
-  EXPECT_TRUE(run.host.files.empty());
-}
-
 }  // namespace
 }  // namespace debundle

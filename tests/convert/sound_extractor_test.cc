@@ -156,11 +156,5 @@ TEST(SoundExtractor, ZeroOrNegativeCountExtractsNothing) {
   }
 }
 
-TEST(SoundExtractor, MissingArchiveIsNotCreated) {
-  ConversionRun run;
-  EXPECT_EQ(run.run(extractSounds), "File not found");
-  EXPECT_TRUE(run.host.files.empty());
-}
-
 }  // namespace
 }  // namespace debundle

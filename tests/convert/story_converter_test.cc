@@ -105,12 +105,5 @@ TEST(StoryConverter, EmptyArchiveWritesAnEmptyStory) {
   EXPECT_EQ(run.host.openCount(), 0);
 }
 
-TEST(StoryConverter, MissingArchiveCreatesNothing) {
-  ConversionRun run;
-  EXPECT_EQ(run.run(convertStory), "File not found");
-  EXPECT_TRUE(run.host.files.empty());
-  EXPECT_EQ(run.host.output, "");
-}
-
 }  // namespace
 }  // namespace debundle

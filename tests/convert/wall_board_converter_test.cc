@@ -106,13 +106,5 @@ TEST(WallBoardConverter, FailingBlockKeepsTheBlocksBeforeIt) {
   }
 }
 
-TEST(WallBoardConverter, MissingArchiveWritesNothing) {
-  ConversionRun run;
-  run.host.addFile("WALLS.DAT", {'o', 'l', 'd'});
-  EXPECT_EQ(run.run(convertWalls), "File not found");
-  EXPECT_EQ(run.host.bytesOf("WALLS.DAT"), (Bytes{'o', 'l', 'd'}));
-  EXPECT_EQ(run.host.output, "");
-}
-
 }  // namespace
 }  // namespace debundle

@@ -5,6 +5,7 @@
 
 #include "bundle/song_packer.h"
 #include "convert/block_decoder.h"
+#include "convert/directory_count.h"
 #include "convert/picture_extractor.h"
 #include "convert/song_splitter.h"
 #include "convert/sound_extractor.h"
@@ -124,7 +125,7 @@ class Inspector {
 
   void songs() {
     const std::int16_t count = view_.int16At(0);
-    if (count > kSongDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
+    if (!countFits(count, kSongDirectoryCapacity)) {
       problem("a count of " + number(count) + " songs; debundle takes at most " +
               number(kSongDirectoryCapacity) + " (Subscript out of range)");
       return;
@@ -152,7 +153,7 @@ class Inspector {
 
   void sounds() {
     const std::int16_t count = view_.int16At(0);
-    if (count > kSoundDirectoryCapacity || count == std::numeric_limits<std::int16_t>::min()) {
+    if (!countFits(count, kSoundDirectoryCapacity)) {
       problem("a count of " + number(count) + " sounds; debundle takes at most " +
               number(kSoundDirectoryCapacity) + " (Subscript out of range)");
       return;
