@@ -237,6 +237,12 @@ FileHandle PosixHost::openFile(const HostPath& path, FileAccess access, const Wh
     const bool missing = errno == ENOENT && access == FileAccess::ReadExisting;
     fail(missing ? FailureCode::FileNotFound : failureForErrno(errno), where);
   }
+  // A folder opens for reading here, but is no file to read, as on DOS.
+  struct stat opened;
+  if (fstat(file, &opened) == 0 && S_ISDIR(opened.st_mode)) {
+    ::close(file);
+    fail(FailureCode::PathFileAccessError, where);
+  }
   return file;
 }
 

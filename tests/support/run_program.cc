@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +38,8 @@ std::string contentsOf(const char* name) {
 }
 
 RunResult runProgram(const char* program, const std::filesystem::path& folder,
-                     const std::vector<std::string>& args, std::string_view input) {
+                     const std::vector<std::string>& args, std::string_view input,
+                     StandardOutput output) {
   char inName[] = "/tmp/debundle-in-XXXXXX";
   char outName[] = "/tmp/debundle-out-XXXXXX";
   char errName[] = "/tmp/debundle-err-XXXXXX";
@@ -49,19 +51,36 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
     throw std::runtime_error("cannot write the input file");
   }
   lseek(in, 0, SEEK_SET);
+  int pipeEnds[2] = {-1, -1};
+  if (output == StandardOutput::BrokenPipe) {
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    close(pipeEnds[0]);  // nobody will ever read
+  }
   const pid_t child = fork();
   if (child == 0) {
     dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
+    switch (output) {
+      case StandardOutput::File:
+        dup2(out, STDOUT_FILENO);
+        break;
+      case StandardOutput::Closed:
+        close(STDOUT_FILENO);
+        break;
+      case StandardOutput::BrokenPipe:
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        break;
+    }
     dup2(err, STDERR_FILENO);
     execProgram(program, folder, args);
   }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   int raw = 0;
-  waitpid(child, &raw, 0);
+  rusage usage{};
+  wait4(child, &raw, 0, &usage);
   close(in);
   close(out);
   close(err);
-  RunResult result{statusOf(raw), contentsOf(outName), contentsOf(errName)};
+  RunResult result{statusOf(raw), contentsOf(outName), contentsOf(errName), usage.ru_maxrss};
   unlink(inName);
   unlink(outName);
   unlink(errName);
@@ -71,12 +90,12 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
 }  // namespace
 
 RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                        std::string_view input) {
-  return runProgram(DEBUNDLE_EXE, folder, args, input);
+                        std::string_view input, StandardOutput output) {
+  return runProgram(DEBUNDLE_EXE, folder, args, input, output);
 }
 
 RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args) {
-  return runProgram(BUNDLE_EXE, folder, args, {});
+  return runProgram(BUNDLE_EXE, folder, args, {}, StandardOutput::File);
 }
 
 TerminalSession::TerminalSession(const std::filesystem::path& folder,

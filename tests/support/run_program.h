@@ -16,12 +16,16 @@ namespace debundle::testing {
 struct RunResult {
   int exitStatus;  // 128 + signal number when killed
   std::string output;
-  std::string errors;  // standard error
+  std::string errors;      // standard error
+  long peakKilobytes = 0;  // the largest resident set the program had
 };
 
-// Standard input is a file holding `input`; standard output is a file.
+enum class StandardOutput { File, Closed, BrokenPipe };
+
+// Standard input is a file holding `input`; standard output is a file,
+// unless it is closed or a pipe that nobody reads.
 RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                        std::string_view input = {});
+                        std::string_view input = {}, StandardOutput output = StandardOutput::File);
 RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
 class TerminalSession {

@@ -1,0 +1,111 @@
+// The real executable against a disk and streams that misbehave: a full
+// disk, outputs and archives it may not use, standard output closed or
+// unread; and its memory on every conversion.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "bundle/sample_set.h"
+#include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace debundle {
+namespace {
+
+using namespace debundle::testing;
+namespace fs = std::filesystem;
+
+const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
+
+// A folder holding the six sample archives.
+class FaultInjection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const InputFile& archive : sampleArchives()) folder.write(archive.name, archive.bytes);
+  }
+
+  RunResult run(const std::string& word, StandardOutput output = StandardOutput::File) {
+    return runRedirected(folder.path(), {word}, {}, output);
+  }
+
+  TempDir folder;
+};
+
+TEST_F(FaultInjection, FullDiskStopsWithDiskFull) {
+  fs::create_symlink("/dev/full", folder.path() / "WALLS.DAT");
+  const RunResult result = run("walls");
+  EXPECT_EQ(withoutPlaces(result.output), "Generating WALLS.DAT...\r\nDisk full" + kPlace);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "WALLS.DAT"));
+}
+
+TEST_F(FaultInjection, FullDiskKeepsTheFilesFinishedBefore) {
+  fs::create_symlink("/dev/full", folder.path() / "CAVE.TUN");  // the second song
+  const RunResult result = run("songs");
+  EXPECT_EQ(withoutPlaces(result.output),
+            "Generating INTRO.TUN\r\nGenerating CAVE.TUN\r\n\r\nDisk full" + kPlace);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(folder.read("INTRO.TUN"), sampleSongs()[0].bytes);
+  EXPECT_FALSE(fs::exists(folder.path() / "BOSS.TUN"));
+}
+
+TEST_F(FaultInjection, OutputsAndArchivesThatCannotBeUsed) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> arrange;
+  } cases[] = {
+      {"a read-only output",
+       [](const fs::path& dir) {
+         fs::permissions(dir / "WALLS.DAT", fs::perms::owner_read | fs::perms::group_read);
+       }},
+      {"a folder where the output goes",
+       [](const fs::path& dir) {
+         fs::remove(dir / "WALLS.DAT");
+         fs::create_directory(dir / "WALLS.DAT");
+       }},
+      {"a folder where the archive is",
+       [](const fs::path& dir) {
+         fs::remove(dir / "WALLS.BND");
+         fs::create_directory(dir / "WALLS.BND");
+       }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("WALLS.BND", {1, 2, 3});
+    dir.write("WALLS.DAT", textBytes("old"));
+    c.arrange(dir.path());
+    const RunResult result = runRedirected(dir.path(), {"walls"});
+    EXPECT_EQ(withoutPlaces(result.output), "\r\nPath/File access error" + kPlace) << c.what;
+    EXPECT_EQ(result.exitStatus, 1) << c.what;
+    if (fs::is_regular_file(dir.path() / "WALLS.DAT")) {
+      EXPECT_EQ(dir.read("WALLS.DAT"), textBytes("old")) << c.what;
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"WALLS.BND", "WALLS.DAT"})) << c.what;
+  }
+}
+
+TEST_F(FaultInjection, UnwritableStandardOutputDoesNotStopAConversion) {
+  for (const StandardOutput output : {StandardOutput::Closed, StandardOutput::BrokenPipe}) {
+    const RunResult result = run("walls", output);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("WALLS.DAT"), sampleWalls().bytes);
+    fs::remove(folder.path() / "WALLS.DAT");
+  }
+}
+
+TEST_F(FaultInjection, EveryConversionStaysUnder8MiB) {
+#ifdef DEBUNDLE_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory is not the program's";
+#endif
+  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
+    const RunResult result = run(word);
+    EXPECT_EQ(result.exitStatus, 0) << word;
+    EXPECT_LT(result.peakKilobytes, 8 * 1024) << word;
+  }
+}
+
+}  // namespace
+}  // namespace debundle
