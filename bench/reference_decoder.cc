@@ -55,6 +55,7 @@ const std::array<std::uint8_t, 4096>& ReferenceDecoder::decodeBlock(
     ++next;
     if ((1 << width) <= next) ++width;
   } while (lastEntry >= next);
+  lastCount_ = count;
   return output_;
 }
 

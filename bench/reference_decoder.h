@@ -16,12 +16,15 @@ class ReferenceDecoder {
   // Raises the same failures as the real decoder.
   const std::array<std::uint8_t, 4096>& decodeBlock(std::int16_t lastEntry,
                                                     std::span<const std::uint8_t> stream);
+  // How many bytes the last block produced, those dropped included.
+  std::int32_t lastCount() const { return lastCount_; }
 
  private:
   std::array<std::int16_t, 4101> prefix_{};
   std::array<std::int16_t, 4101> final_{};
   std::array<std::int16_t, 4101> stack_{};
   std::array<std::uint8_t, 4096> output_{};
+  std::int32_t lastCount_ = 0;
 };
 
 }  // namespace debundle

@@ -65,6 +65,7 @@ void BlockDecoder::startConversion() {
 // order. A value that is not a byte fails where it would be stored. Returns
 // the string's first value.
 std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
+  if (count >= kImageSize) return countChain(code, count);
   int x = code;
   int depth = 0;
   while (x >= kFirstEntry && depth < kChainLimit) {
@@ -80,6 +81,25 @@ std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
     if (value > 255) fail(FailureCode::IllegalFunctionCall);
     out[count] = static_cast<std::uint8_t>(value);
   }
+  return static_cast<std::int16_t>(x);
+}
+
+// Past the image nothing is stored, so only the chain's length and its
+// last entry matter. An entry that is its own prefix (a code naming the
+// entry it defines) holds the walk until the limit.
+std::int16_t BlockDecoder::countChain(int code, std::int32_t& count) {
+  int x = code;
+  int depth = 0;
+  while (x >= kFirstEntry && depth < kChainLimit) {
+    const int prefix = links_[static_cast<std::size_t>(x)].prefix;
+    if (prefix == x) {
+      depth = kChainLimit;
+      break;
+    }
+    x = prefix;
+    ++depth;
+  }
+  count += depth + 1;
   return static_cast<std::int16_t>(x);
 }
 

@@ -67,6 +67,7 @@ class BlockDecoder {
   void decodeCodes(int width, std::uint32_t mask, int end, int streamSize, Cursor& cursor);
   void linkEntry(int next, int code, std::int16_t first);
   std::int16_t walkChain(int code, std::int32_t& count);
+  std::int16_t countChain(int code, std::int32_t& count);
 
   const PowerTable& powers_;
   std::array<Link, kEntries> links_{};

@@ -148,6 +148,9 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
       }
       ASSERT_EQ(actual, expected) << "archive " << archive << " block " << block;
       ASSERT_EQ(actualImage, expectedImage) << "archive " << archive << " block " << block;
+      if (expected.empty()) {
+        ASSERT_EQ(decoder.lastCount(), reference.lastCount()) << "archive " << archive;
+      }
       if (!expected.empty()) break;  // a failure ends the archive
     }
   }
