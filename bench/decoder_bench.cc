@@ -10,7 +10,15 @@
 namespace debundle {
 namespace {
 
-enum class Kind { Runs, ImageLike, Incompressible };
+enum class Kind { Runs, ImageLike, Incompressible, SelfLoops };
+
+// Hostile: a run that fills the image, then 3,740 codes that each name the
+// entry they define, whose chains loop to the walk's limit.
+EncodedBlock selfLoops() {
+  std::vector<int> codes{0x61};
+  for (int next = 257; next < 4096; ++next) codes.push_back(next < 356 ? next - 1 : next);
+  return {4095, packCodes(codes), 4096};
+}
 
 EncodedBlock blockOf(Kind kind) {
   switch (kind) {
@@ -20,6 +28,8 @@ EncodedBlock blockOf(Kind kind) {
       return encodeBlock(tiledImage(7));
     case Kind::Incompressible:
       break;
+    case Kind::SelfLoops:
+      return selfLoops();
   }
   return encodeBlock(noiseImage(7));
 }
@@ -48,6 +58,8 @@ BENCHMARK_CAPTURE(decoder, image_like, Kind::ImageLike);
 BENCHMARK_CAPTURE(reference, image_like, Kind::ImageLike);
 BENCHMARK_CAPTURE(decoder, incompressible, Kind::Incompressible);
 BENCHMARK_CAPTURE(reference, incompressible, Kind::Incompressible);
+BENCHMARK_CAPTURE(decoder, self_loops, Kind::SelfLoops);
+BENCHMARK_CAPTURE(reference, self_loops, Kind::SelfLoops);
 
 }  // namespace
 }  // namespace debundle

@@ -69,6 +69,9 @@ TEST_F(PosixHostTest, RefusalsMapOntoFailures) {
   EXPECT_EQ(file.readInt16(), 9);
   file.close();
   EXPECT_FAILS_WITH(file.open("DIR.DAT", FileAccess::WriteReplacing), "Path/File access error");
+  // A folder opens for reading on POSIX, yet is no archive to read.
+  EXPECT_FAILS_WITH(file.open("DIR.DAT", FileAccess::ReadExisting), "Path/File access error");
+  EXPECT_FALSE(file.isOpen());
   EXPECT_FAILS_WITH(file.open("MISSING.BND", FileAccess::ReadExisting), "File not found");
   EXPECT_FAILS_WITH(file.open("NODIR/X.DAT", FileAccess::WriteReplacing), "Path not found");
   EXPECT_FAILS_WITH(file.open("C:X.DAT", FileAccess::WriteReplacing), "Device unavailable");
