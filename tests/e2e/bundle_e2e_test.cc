@@ -24,7 +24,7 @@ TEST(BundleEndToEnd, SampleSetUnpacksAndPacksBackTheSame) {
   TempDir folder;
   const RunResult made = runBundle(folder.path(), {"sample"});
   ASSERT_EQ(made.exitStatus, 0) << made.errors;
-  EXPECT_EQ(made.output.substr(0, made.output.find('\n')), "./WALLS.BND: 366,253 bytes");
+  EXPECT_EQ(made.output.substr(0, made.output.find('\n')), "./WALLS.BND: 366,169 bytes");
   for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
     EXPECT_EQ(runRedirected(folder.path(), {word}).exitStatus, 0) << word;
   }
@@ -105,6 +105,27 @@ TEST(BundleEndToEnd, CommandLine) {
     EXPECT_EQ(result.errors, c.errors) << what;
   }
   EXPECT_TRUE(folder.names().empty());
+}
+
+TEST(BundleEndToEnd, Preview) {
+  TempDir folder;
+  folder.write("BOARDS.DAT", Bytes(245760, 9));
+  folder.write("BAD.PAL", Bytes(10));
+  const RunResult refused =
+      runBundle(folder.path(), {"preview", "BOARDS.DAT", "--palette", "BAD.PAL"});
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.errors, "bundle: BAD.PAL: is 10 bytes long; a palette is 768 bytes of RGB\n");
+  const RunResult badScale = runBundle(folder.path(), {"preview", "BOARDS.DAT", "--scale", "9"});
+  EXPECT_EQ(badScale.exitStatus, 2);
+  EXPECT_EQ(badScale.errors, "bundle: --scale takes a number from 1 to 8\nTry 'bundle --help'.\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"BAD.PAL", "BOARDS.DAT"}));
+  const RunResult drawn = runBundle(folder.path(), {"preview", "BOARDS.DAT", "--only", "0-9"});
+  EXPECT_EQ(drawn.exitStatus, 0) << drawn.errors;
+  const Bytes png = folder.read("BOARDS.png");
+  EXPECT_EQ(drawn.output,
+            "BOARDS.png: " + withThousands(static_cast<std::int64_t>(png.size())) + " bytes\n");
+  EXPECT_EQ(Bytes(png.begin(), png.begin() + 8),
+            (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 }
 
 TEST(BundleEndToEnd, ListAndCheck) {

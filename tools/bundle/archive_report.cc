@@ -86,7 +86,9 @@ class Inspector {
       endsInside(block, offset + 2 + length);
       if (decoding) {
         try {
-          decoder.decodeBlock(lastEntry, ByteBuffer::ofBytes(view_.at(offset + 2, length)));
+          const ByteBuffer& image =
+              decoder.decodeBlock(lastEntry, ByteBuffer::ofBytes(view_.at(offset + 2, length)));
+          report.images.insert(report.images.end(), image.bytes().begin(), image.bytes().end());
           if (decoder.lastCount() != BlockDecoder::kImageSize) {
             problem(block + ": decodes to a byte count of " + withThousands(decoder.lastCount()) +
                     ", not 4,096");

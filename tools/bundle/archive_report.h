@@ -40,6 +40,9 @@ struct ArchiveReport {
   std::vector<std::string> entries;
   // Each inconsistency, as a sentence.
   std::vector<std::string> problems;
+  // Walls and boards: the images as debundle writes them, 4,096 bytes
+  // each, for the blocks decoded before any failure.
+  Bytes images;
 };
 
 ArchiveReport inspectArchive(ArchiveKind kind, const Bytes& archive);

@@ -16,6 +16,8 @@
 
 #include "bundle/archive_report.h"
 #include "bundle/picture_packer.h"
+#include "bundle/png_writer.h"
+#include "bundle/preview.h"
 #include "bundle/sample_set.h"
 #include "bundle/song_packer.h"
 #include "bundle/sound_packer.h"
@@ -33,8 +35,9 @@ constexpr int kUsage = 2;    // a command line bundle does not understand
 struct Invocation {
   std::string_view synopsis;  // of the command
   std::vector<std::string> operands;
-  std::optional<std::string> output;  // -o PATH
-  std::optional<std::string> kind;    // --kind KIND
+  std::optional<std::string> output;                         // -o PATH
+  std::optional<std::string> kind;                           // --kind KIND
+  std::optional<std::string> columns, scale, palette, only;  // preview's
   bool force = false;
   bool help = false;
 };
@@ -155,6 +158,44 @@ int check(const Invocation& call) {
   return 0;
 }
 
+// A whole number from `least` to `most`, or a usage error naming the option.
+int numberOption(std::string_view option, const std::string& text, int least, int most) {
+  std::size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(text, &used);
+  } catch (const std::logic_error&) {
+    used = 0;
+  }
+  if (used != text.size() || value < least || value > most) {
+    throw UsageError{std::string(option) + " takes a number from " + std::to_string(least) +
+                     " to " + std::to_string(most)};
+  }
+  return value;
+}
+
+int preview(const Invocation& call) {
+  expectOperands(call, 1, 1);
+  SheetOptions options;
+  if (call.columns) options.columns = numberOption("--columns", *call.columns, 1, 448);
+  if (call.scale) options.scale = numberOption("--scale", *call.scale, 1, 8);
+  if (call.only) {
+    const auto dash = call.only->find('-');
+    if (dash == std::string::npos) throw UsageError{"--only takes a range A-B"};
+    options.first = numberOption("--only", call.only->substr(0, dash), 0, 447);
+    options.last = numberOption("--only", call.only->substr(dash + 1), 0, 447);
+  }
+  if (call.palette) options.palette = readPalette({*call.palette, readFile(*call.palette)});
+  const InputFile source{call.operands[0], readFile(call.operands[0])};
+  const Bytes png = encodePng(drawSheet(source, imagesOf(source), options));
+  const fs::path target = call.output ? fs::path(*call.output)
+                                      : fs::path(baseName(source.name)).replace_extension(".png");
+  writeFile(target, png, call.force);
+  std::cout << target.string() << ": " << withThousands(static_cast<std::int64_t>(png.size()))
+            << " bytes\n";
+  return 0;
+}
+
 struct Command {
   std::string_view name;
   std::string_view synopsis;
@@ -162,7 +203,7 @@ struct Command {
   std::function<int(const Invocation&)> run;
 };
 
-const std::array<Command, 9> kCommands{{
+const std::array<Command, 10> kCommands{{
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.",
      [](const Invocation& call) {
        return packOne(call, "WALLS.BND",
@@ -192,6 +233,12 @@ const std::array<Command, 9> kCommands{{
      }},
     {"sample", "sample [DIR]", "Writes the six sample archives, made of generated content.",
      sample},
+    {"preview", "preview FILE",
+     "Draws the 64 x 64 images of WALLS.DAT or BOARDS.DAT (or of WALLS.BND or BOARDS.BND,\n"
+     "decoded in memory) as a PNG contact sheet, FILE.png unless -o names it. Options:\n"
+     "--columns N (16), --scale N (1 to 8), --only A-B (images A to B, from 0),\n"
+     "--palette FILE (768 bytes of RGB, 0-63 or 0-255; grey without one).",
+     preview},
     {"list", "list ARCHIVE",
      "Shows each entry of an archive on one line, fields separated by tabs: index, name\n"
      "(where the format has one), offset, length, and for walls and boards W and the\n"
@@ -216,6 +263,7 @@ void printHelp() {
                "  --force      replace an archive that exists\n"
                "  --kind KIND  for list and check: walls, boards, story, songs, sounds or\n"
                "               tanvo, when the archive's name does not tell\n"
+               "  --columns N, --scale N, --only A-B, --palette FILE: see bundle preview --help\n"
                "  --help       this help; after a command, that command's\n"
                "  --version    the version\n";
   std::fflush(stdout);
@@ -233,6 +281,14 @@ Invocation parseOptions(std::span<char* const> args) {
       call.output = value();
     } else if (arg == "--kind") {
       call.kind = value();
+    } else if (arg == "--columns") {
+      call.columns = value();
+    } else if (arg == "--scale") {
+      call.scale = value();
+    } else if (arg == "--palette") {
+      call.palette = value();
+    } else if (arg == "--only") {
+      call.only = value();
     } else if (arg == "--force") {
       call.force = true;
     } else if (arg == "--help") {

@@ -19,7 +19,7 @@ Image tiledImage(unsigned seed) {
       const int tile = (y / kTile) * (kImageSide / kTile) + x / kTile;
       const bool noise = random() % kNoiseOneIn == 0;
       image[static_cast<std::size_t>(y * kImageSide + x)] = static_cast<std::uint8_t>(
-          noise ? random() % 256 : 16 + (tile * 5 + static_cast<int>(seed)) % palette);
+          noise ? random() % 256 : 16 + 37 * ((tile * 5 + static_cast<int>(seed)) % palette));
     }
   }
   return image;

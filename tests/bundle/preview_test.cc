@@ -1,0 +1,211 @@
+#include "bundle/preview.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "bundle/png_writer.h"
+#include "bundle/sample_set.h"
+#include "bundle/wall_board_packer.h"
+#include "support/archive_bytes.h"
+
+namespace debundle {
+namespace {
+
+using namespace debundle::testing;
+
+struct Png {
+  int width;
+  int height;
+  Bytes rgb;
+
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) *
+                          3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// Read back by libpng, as any viewer reads it.
+Png readPng(const Bytes& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+  image.format = PNG_FORMAT_RGB;
+  Png png{static_cast<int>(image.width), static_cast<int>(image.height),
+          Bytes(PNG_IMAGE_SIZE(image))};
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, png.rgb.data(), 0, nullptr));
+  return png;
+}
+
+// Image j's pixel at (x, y).
+std::uint8_t value(int j, int x, int y) {
+  return static_cast<std::uint8_t>(j * 16 + x + 3 * y);
+}
+
+InputFile images(std::string name, int count, std::size_t header = 0) {
+  Bytes bytes(header, 0xEE);
+  for (int j = 0; j < count; ++j) {
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) bytes.push_back(value(j, x, y));
+    }
+  }
+  return {std::move(name), std::move(bytes)};
+}
+
+std::array<int, 3> grey(std::uint8_t v) {
+  return {v, v, v};
+}
+
+SheetOptions ranged(int first, int last) {
+  SheetOptions options;
+  options.first = first;
+  options.last = last;
+  return options;
+}
+
+SheetOptions inColumns(int columns) {
+  SheetOptions options;
+  options.columns = columns;
+  return options;
+}
+
+SheetOptions scaled(int scale) {
+  SheetOptions options;
+  options.scale = scale;
+  return options;
+}
+
+SheetOptions coloured(const Bytes& paletteFile) {
+  SheetOptions options;
+  options.palette = readPalette({"P", paletteFile});
+  return options;
+}
+
+struct Pixel {
+  int x, y;
+  std::array<int, 3> rgb;
+};
+
+struct SheetCase {
+  const char* what;
+  InputFile source;
+  SheetOptions options;
+  int width, height;
+  std::vector<Pixel> pixels;
+};
+
+TEST(Preview, SheetsReadBackByLibpng) {
+  Bytes eightBit, sixBit;
+  for (int v = 0; v < 256; ++v) {
+    eightBit.insert(eightBit.end(),
+                    {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(255 - v), 7});
+    sixBit.insert(sixBit.end(),
+                  {static_cast<std::uint8_t>(v % 64), static_cast<std::uint8_t>(63 - v % 64), 0});
+  }
+  const SheetCase cases[] = {
+      {"one image", images("B.DAT", 1), {}, 64, 64, {{3, 5, grey(value(0, 3, 5))}}},
+      {"a full walls file",
+       images("walls.dat", 448, 1024),
+       {},
+       16 * 64 + 15,
+       28 * 64 + 27,
+       {{0, 0, grey(value(0, 0, 0))},
+        {65 + 3, 65 + 5, grey(value(17, 3, 5))},  // row 1, column 1
+        {64, 0, {0, 0, 0}},                       // the gap
+        {15 * 65 + 63, 27 * 65 + 63, grey(value(447, 63, 63))}}},
+      {"a range",
+       images("B.DAT", 6),
+       ranged(2, 4),
+       3 * 64 + 2,
+       64,
+       {{0, 0, grey(value(2, 0, 0))}, {65, 0, grey(value(3, 0, 0))}}},
+      {"columns",
+       images("B.DAT", 12),
+       inColumns(5),
+       5 * 64 + 4,
+       3 * 64 + 2,
+       {{65, 130, grey(value(11, 0, 0))}, {130, 130, {0, 0, 0}}}},
+      {"scaled",
+       images("B.DAT", 2),
+       scaled(2),
+       2 * 128 + 2,
+       128,
+       {{7, 9, grey(value(0, 3, 4))}, {128, 0, {0, 0, 0}}, {131, 0, grey(value(1, 0, 0))}}},
+      {"an 8-bit palette",
+       images("B.DAT", 1),
+       coloured(eightBit),
+       64,
+       64,
+       {{3, 5, {value(0, 3, 5), 255 - value(0, 3, 5), 7}}}},
+      {"a 6-bit palette",
+       images("B.DAT", 1),
+       coloured(sixBit),
+       64,
+       64,
+       {{1, 0, {(1 * 255 + 31) / 63, (62 * 255 + 31) / 63, 0}}}},
+  };
+  for (const SheetCase& c : cases) {
+    const Png png = readPng(encodePng(drawSheet(c.source, imagesOf(c.source), c.options)));
+    EXPECT_EQ(png.width, c.width) << c.what;
+    EXPECT_EQ(png.height, c.height) << c.what;
+    for (const Pixel& pixel : c.pixels) {
+      EXPECT_EQ(png.at(pixel.x, pixel.y), pixel.rgb)
+          << c.what << " at " << pixel.x << "," << pixel.y;
+    }
+  }
+}
+
+TEST(Preview, AnArchiveDrawsAsItsUnpackedFile) {
+  const InputFile walls = sampleWalls();
+  const InputFile archive{"WALLS.BND", packWallsOrBoards(walls, kWalls)};
+  EXPECT_EQ(imagesOf(archive), imagesOf(walls));
+}
+
+template <typename Call>
+std::string refusalOf(Call call) {
+  try {
+    call();
+  } catch (const BundleError& error) {
+    return error.what();
+  }
+  return "(accepted)";
+}
+
+TEST(Preview, Refusals) {
+  Bytes broken = wallBoardArchive({}, {});
+  broken.resize(120, 0xFF);  // every block's length is -1
+  EXPECT_EQ(refusalOf([] {
+              imagesOf({"B.DAT", Bytes(4097)});
+            }),
+            "B.DAT: its 4,097 bytes are not whole 4,096-byte images");
+  EXPECT_EQ(refusalOf([] {
+              imagesOf({"x/WALLS.DAT", Bytes(1124)});
+            }),
+            "x/WALLS.DAT: its 1,124 bytes are not a 1,024-byte header and whole 4,096-byte images");
+  EXPECT_EQ(refusalOf([] {
+              imagesOf({"B.DAT", {}});
+            }),
+            "B.DAT: its 0 bytes are not whole 4,096-byte images");
+  EXPECT_EQ(refusalOf([] {
+              imagesOf({"STORY.BND", Bytes(300)});
+            }),
+            "STORY.BND: holds no images; preview takes walls and boards");
+  EXPECT_EQ(refusalOf([&] {
+              imagesOf({"BOARDS.BND", broken});
+            }),
+            "BOARDS.BND: does not unpack cleanly (block 0: a code stream of -1 bytes; debundle "
+            "stops here (Illegal function call))");
+  EXPECT_EQ(refusalOf([] {
+              readPalette({"P.PAL", Bytes(767)});
+            }),
+            "P.PAL: is 767 bytes long; a palette is 768 bytes of RGB");
+  const InputFile one = images("B.DAT", 1);
+  EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one), ranged(1, 2)); }),
+            "B.DAT: holds images 0 to 0; there is no 1-2");
+  EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one), ranged(0, 2)); }),
+            "B.DAT: holds images 0 to 0; there is no 0-2");
+}
+
+}  // namespace
+}  // namespace debundle
