@@ -8,7 +8,6 @@
 #include <string>
 
 #include "convert/sound_extractor.h"
-#include "fileio/file_name.h"
 #include "shell/choice_table.h"
 #include "support/fake_host.h"
 
@@ -42,7 +41,7 @@ constexpr Rules kRules[] = {
     {"SOUNDS.BND",
      [](const std::string& n, std::size_t s, bool) {
        for (const std::string_view name : kSoundNames) {
-         if (n == upperCase(std::string(name) + ".wav")) return s <= 32811;
+         if (n == soundFileName(name)) return s <= 32811;
        }
        return false;
      }},

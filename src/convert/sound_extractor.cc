@@ -44,6 +44,10 @@ void copySamples(Conversion& conversion, int count) {
 
 }  // namespace
 
+std::string soundFileName(std::string_view name) {
+  return upperCase(std::string(name) + ".wav");
+}
+
 ByteBuffer waveHeader(std::int16_t length) {
   constexpr std::int32_t kSampleRate = 11025;
   ByteBuffer header = ByteBuffer::ofText("RIFF");
@@ -74,7 +78,7 @@ void extractSounds(Conversion& conversion) {
     const SoundEntry sound = directory[j];
     // Offset + 1 in 32-bit arithmetic: 2^31 - 1 wraps to a bad position.
     archive.seek(static_cast<std::int32_t>(static_cast<std::uint32_t>(sound.offset) + 1u));
-    const std::string fileName = upperCase(std::string(names.next()) + ".wav");
+    const std::string fileName = soundFileName(names.next());
     conversion.output.open(fileName, FileAccess::WriteReplacing);
     conversion.console.writeText("Generating ");
     conversion.console.writeLine(fileName);

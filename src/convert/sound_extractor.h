@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "convert/conversion.h"
@@ -18,6 +19,9 @@ inline constexpr std::array<std::string_view, 33> kSoundNames{
     "ouch",     "shoot",    "unlock",  "warp",     "welcome",  "cheat",   "diearth",
     "dienow",   "shoot2",   "wingame", "getsoda",  "clink",    "nothing", "select",
     "water",    "updowndr", "crumble", "clock",    "bark"};
+
+// A sound's file: its name with ".wav", upper-cased as a whole (BATDIE.WAV).
+std::string soundFileName(std::string_view name);
 
 // The canonical 44-byte header of a PCM WAVE file holding `length` bytes of
 // 8-bit mono samples at 11,025 Hz. Both sizes come from the signed length.

@@ -16,7 +16,6 @@ namespace {
 // stored byte is never decoded.
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-constexpr std::string_view kSeparator = "\\\r\n";
 
 // Gathers output bytes and writes them a full buffer at a time, so that a
 // record costs a few write calls instead of one per byte. What is gathered
@@ -84,7 +83,7 @@ void convertStory(Conversion& conversion) {
     archive.readAt(static_cast<std::int16_t>(start + 1), record);
     decodeRecord(record, output);
     if (!final) {
-      for (const char c : kSeparator) output.put(static_cast<std::uint8_t>(c));
+      for (const char c : kStorySeparator) output.put(static_cast<std::uint8_t>(c));
     }
     output.flush();
     if (final) break;

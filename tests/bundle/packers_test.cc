@@ -222,8 +222,7 @@ TEST(SoundPacker, RoundTrips) {
     const FakeHost host = unpack("SOUNDS.BND", packSounds(sounds), extractSounds);
     EXPECT_EQ(host.files.size(), sounds.size() + 1);
     for (std::size_t j = 0; j < sounds.size(); ++j) {
-      EXPECT_EQ(host.bytesOf(upperCase(std::string(kSoundNames[j]) + ".wav")), sounds[j].bytes)
-          << j;
+      EXPECT_EQ(host.bytesOf(soundFileName(kSoundNames[j])), sounds[j].bytes) << j;
     }
   }
 }

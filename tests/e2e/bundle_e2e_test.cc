@@ -4,7 +4,6 @@
 
 #include "bundle/sample_set.h"
 #include "convert/sound_extractor.h"
-#include "fileio/file_name.h"
 #include "support/archive_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -30,8 +29,7 @@ TEST(BundleEndToEnd, SampleSetUnpacksAndPacksBackTheSame) {
   }
   std::vector<std::string> songs, sounds;
   for (const InputFile& song : sampleSongs()) songs.push_back(song.name);
-  for (const std::string_view name : kSoundNames)
-    sounds.push_back(upperCase(std::string(name) + ".wav"));
+  for (const std::string_view name : kSoundNames) sounds.push_back(soundFileName(name));
   const struct {
     std::string archive;
     std::vector<std::string> args;  // packing it again into AGAIN.<archive>

@@ -169,10 +169,9 @@ class Inspector {
     for (int j = 0; j < count; ++j) {
       const std::int32_t offset = view_.int32At(2 + 6 * j);
       const std::int16_t length = view_.int16At(6 + 6 * j);
-      const std::string name =
-          j < static_cast<int>(kSoundNames.size())
-              ? upperCase(std::string(kSoundNames[static_cast<std::size_t>(j)]) + ".wav")
-              : "";
+      const std::string name = j < static_cast<int>(kSoundNames.size())
+                                   ? soundFileName(kSoundNames[static_cast<std::size_t>(j)])
+                                   : "";
       report.entries.push_back(tabbed({number(j), name, number(offset), number(length)}));
       const std::string sound = "sound " + number(j);
       if (offset < 0 || offset == std::numeric_limits<std::int32_t>::max()) {

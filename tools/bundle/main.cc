@@ -58,10 +58,14 @@ std::vector<InputFile> readInputs(const Invocation& call) {
   return inputs;
 }
 
-// Writes through a temporary file beside the target and renames it, so a
-// failure leaves no partial archive.
-void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
+void refuseIfExists(const fs::path& path, bool force) {
   if (!force && fs::exists(path)) refuse(path.string(), "exists; give --force to replace it");
+}
+
+// Writes through a temporary file beside the target and renames it, so a
+// failure leaves no partial file, then tells what it wrote.
+void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
+  refuseIfExists(path, force);
   const fs::path temporary = path.string() + ".part";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -79,6 +83,8 @@ void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
     fs::remove(temporary, error);
     refuse(path.string(), "cannot be written");
   }
+  std::cout << path.string() << ": " << withThousands(static_cast<std::int64_t>(bytes.size()))
+            << " bytes\n";
 }
 
 void expectOperands(const Invocation& call, std::size_t least, std::size_t most) {
@@ -95,8 +101,6 @@ int pack(const Invocation& call, std::string_view archiveName, const Packer& pac
   const Bytes archive = packer(readInputs(call));
   const fs::path target = call.output ? fs::path(*call.output) : fs::path(archiveName);
   writeFile(target, archive, call.force);
-  std::cout << target.string() << ": " << withThousands(static_cast<std::int64_t>(archive.size()))
-            << " bytes\n";
   return 0;
 }
 
@@ -112,21 +116,11 @@ int sample(const Invocation& call) {
   if (call.output) throw UsageError{"sample takes a folder, not -o"};
   const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
   const std::vector<InputFile> archives = sampleArchives();
-  if (!call.force) {
-    for (const InputFile& archive : archives) {
-      if (fs::exists(folder / archive.name)) {
-        refuse((folder / archive.name).string(), "exists; give --force to replace it");
-      }
-    }
-  }
+  for (const InputFile& archive : archives) refuseIfExists(folder / archive.name, call.force);
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) refuse(folder.string(), "cannot be made (" + error.message() + ")");
-  for (const InputFile& archive : archives) {
-    writeFile(folder / archive.name, archive.bytes, true);
-    std::cout << (folder / archive.name).string() << ": "
-              << withThousands(static_cast<std::int64_t>(archive.bytes.size())) << " bytes\n";
-  }
+  for (const InputFile& archive : archives) writeFile(folder / archive.name, archive.bytes, true);
   return 0;
 }
 
@@ -191,8 +185,6 @@ int preview(const Invocation& call) {
   const fs::path target = call.output ? fs::path(*call.output)
                                       : fs::path(baseName(source.name)).replace_extension(".png");
   writeFile(target, png, call.force);
-  std::cout << target.string() << ": " << withThousands(static_cast<std::int64_t>(png.size()))
-            << " bytes\n";
   return 0;
 }
 

@@ -8,7 +8,6 @@
 #include "bundle/story_packer.h"
 #include "bundle/wall_board_packer.h"
 #include "convert/sound_extractor.h"
-#include "fileio/file_name.h"
 
 namespace debundle {
 namespace {
@@ -100,7 +99,7 @@ std::vector<InputFile> sampleSounds() {
     const ByteBuffer header = waveHeader(static_cast<std::int16_t>(samples.size()));
     Bytes wave(header.bytes().begin(), header.bytes().end());
     wave.insert(wave.end(), samples.begin(), samples.end());
-    sounds.push_back({upperCase(std::string(kSoundNames[j]) + ".wav"), std::move(wave)});
+    sounds.push_back({soundFileName(kSoundNames[j]), std::move(wave)});
   }
   return sounds;
 }

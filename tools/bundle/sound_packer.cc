@@ -69,10 +69,9 @@ Bytes packSounds(std::span<const InputFile> sounds) {
   // place, or debundle would give it another sound's name.
   for (std::size_t j = 0; j < sounds.size(); ++j) {
     const std::string file = upperCase(baseName(sounds[j].name));
-    const std::string own = upperCase(std::string(kSoundNames[j]) + ".wav");
-    const auto named = std::find_if(
-        kSoundNames.begin(), kSoundNames.end(),
-        [&](std::string_view n) { return upperCase(std::string(n) + ".wav") == file; });
+    const std::string own = soundFileName(kSoundNames[j]);
+    const auto named = std::find_if(kSoundNames.begin(), kSoundNames.end(),
+                                    [&](std::string_view n) { return soundFileName(n) == file; });
     if (named != kSoundNames.end() && file != own) {
       refuse(sounds[j].name, "would unpack as " + own +
                                  ": sounds are named by their place, so give " + file +

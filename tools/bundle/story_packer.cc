@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-constexpr std::string_view kSeparator = "\\\r\n";
 constexpr int kTableSize = 2 * kStoryTableEntries;
 // A record starts where its entry + 1, in 16 bits, is a valid position.
 constexpr std::size_t kLastStart = 32766;
@@ -16,8 +15,8 @@ constexpr std::size_t kMaxFinalLength = 32767;
 constexpr std::uint8_t kDroppedByte = 0;
 
 bool separatorAt(const Bytes& text, std::size_t i) {
-  return text.size() - i >= kSeparator.size() &&
-         std::equal(kSeparator.begin(), kSeparator.end(),
+  return text.size() - i >= kStorySeparator.size() &&
+         std::equal(kStorySeparator.begin(), kStorySeparator.end(),
                     text.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -31,7 +30,7 @@ std::vector<Bytes> splitRecords(const InputFile& dat) {
   for (std::size_t i = 0; i < text.size();) {
     if (separatorAt(text, i)) {
       records.emplace_back();
-      i += kSeparator.size();
+      i += kStorySeparator.size();
     } else if (text[i] == kCr) {
       if (i + 1 == text.size() || text[i + 1] != kLf) {
         refuse(dat.name, "the CR at byte " + withThousands(static_cast<std::int64_t>(i)) +
