@@ -34,16 +34,6 @@ FakeHost unpack(const std::string& archiveName, const Bytes& archive,
   return run.host;
 }
 
-template <typename Pack>
-std::string refusalOf(Pack pack) {
-  try {
-    pack();
-  } catch (const BundleError& error) {
-    return error.what();
-  }
-  return "(accepted)";
-}
-
 Bytes images(const std::vector<Image>& list, std::size_t header) {
   Bytes dat(header, 0);
   for (const Image& image : list) dat.insert(dat.end(), image.begin(), image.end());

@@ -162,16 +162,6 @@ TEST(Preview, AnArchiveDrawsAsItsUnpackedFile) {
   EXPECT_EQ(imagesOf(archive), imagesOf(walls));
 }
 
-template <typename Call>
-std::string refusalOf(Call call) {
-  try {
-    call();
-  } catch (const BundleError& error) {
-    return error.what();
-  }
-  return "(accepted)";
-}
-
 TEST(Preview, Refusals) {
   Bytes broken = wallBoardArchive({}, {});
   broken.resize(120, 0xFF);  // every block's length is -1

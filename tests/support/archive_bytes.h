@@ -71,6 +71,17 @@ inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs
   return archive;
 }
 
+// The message of the BundleError that `pack` raises, or "(accepted)".
+template <typename Pack>
+std::string refusalOf(Pack pack) {
+  try {
+    pack();
+  } catch (const BundleError& error) {
+    return error.what();
+  }
+  return "(accepted)";
+}
+
 // One converter run on a fake host, in process.
 class ConversionRun {
  public:
