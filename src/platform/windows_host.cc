@@ -1,0 +1,239 @@
+#include "platform/windows_host.h"
+
+#include <windows.h>
+
+#include <array>
+#include <utility>
+
+namespace debundle {
+namespace {
+
+constexpr int kDefaultWidth = 80;
+constexpr DWORD kPromptPauseMs = 150;
+
+// The console input mode found at start, restored on every way out, also
+// when the console window closes.
+DWORD gSavedMode = 0;
+volatile LONG gModeChanged = 0;
+
+void restoreConsoleMode() {
+  if (InterlockedExchange(&gModeChanged, 0) != 0) {
+    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), gSavedMode);
+  }
+}
+
+BOOL WINAPI restoreOnClose(DWORD) {
+  restoreConsoleMode();
+  return FALSE;  // the next handler ends the process
+}
+
+bool isConsole(DWORD which) {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+constexpr std::array<std::pair<DWORD, FailureCode>, 19> kErrorFailures{{
+    {ERROR_FILE_NOT_FOUND, FailureCode::FileNotFound},
+    {ERROR_PATH_NOT_FOUND, FailureCode::PathNotFound},
+    {ERROR_INVALID_DRIVE, FailureCode::PathNotFound},
+    {ERROR_DIRECTORY, FailureCode::PathNotFound},
+    {ERROR_ACCESS_DENIED, FailureCode::PathFileAccessError},
+    {ERROR_TOO_MANY_OPEN_FILES, FailureCode::TooManyFiles},
+    {ERROR_SHARING_VIOLATION, FailureCode::PermissionDenied},
+    {ERROR_LOCK_VIOLATION, FailureCode::PermissionDenied},
+    {ERROR_WRITE_PROTECT, FailureCode::PermissionDenied},
+    {ERROR_DISK_FULL, FailureCode::DiskFull},
+    {ERROR_HANDLE_DISK_FULL, FailureCode::DiskFull},
+    {ERROR_NOT_READY, FailureCode::DiskNotReady},
+    {ERROR_INVALID_NAME, FailureCode::BadFileName},
+    {ERROR_FILENAME_EXCED_RANGE, FailureCode::BadFileName},
+    {ERROR_BAD_UNIT, FailureCode::DeviceUnavailable},
+    {ERROR_CRC, FailureCode::DeviceIoError},
+    {ERROR_SECTOR_NOT_FOUND, FailureCode::DeviceIoError},
+    {ERROR_READ_FAULT, FailureCode::DeviceIoError},
+    {ERROR_WRITE_FAULT, FailureCode::DeviceIoError},
+}};
+
+std::wstring wide(const std::string& text) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                      size);
+  return converted;
+}
+
+[[noreturn]] void failWithLastError(const Where& where) {
+  fail(failureForWindowsError(GetLastError()), where);
+}
+
+// Keys that only change others (shift, control, alt, the locks) are no keys.
+bool isModifier(WORD key) {
+  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
+         key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
+}
+
+// The next key from console input events: its character, or NUL and its
+// scan code for a key without one, as a DOS program saw extended keys.
+std::optional<std::string> readConsoleKey() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!ReadConsoleInputA(input, &record, 1, &read) || read == 0) return std::nullopt;
+    if (record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    if (!key.bKeyDown || isModifier(key.wVirtualKeyCode)) continue;
+    if (key.uChar.AsciiChar != 0) return std::string(1, key.uChar.AsciiChar);
+    return std::string{'\0', static_cast<char>(key.wVirtualScanCode)};
+  }
+}
+
+OVERLAPPED at(std::int64_t offset) {
+  OVERLAPPED position{};
+  position.Offset = static_cast<DWORD>(offset);
+  position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return position;
+}
+
+}  // namespace
+
+FailureCode failureForWindowsError(unsigned long error) {
+  for (const auto& [known, code] : kErrorFailures) {
+    if (known == error) return code;
+  }
+  return FailureCode::PathFileAccessError;
+}
+
+std::string windowsPath(const HostPath& path) {
+  std::string joined;
+  if (path.drive != 0) joined = std::string{path.drive, ':'};
+  if (path.fromRoot) joined += '\\';
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    joined += (i == 0 ? "" : "\\") + path.components[i];
+  }
+  return joined;
+}
+
+WindowsHost::WindowsHost() {
+  SetConsoleCtrlHandler(restoreOnClose, TRUE);
+}
+
+bool WindowsHost::inputIsConsole() {
+  return isConsole(STD_INPUT_HANDLE);
+}
+
+bool WindowsHost::outputIsConsole() {
+  return isConsole(STD_OUTPUT_HANDLE);
+}
+
+int WindowsHost::consoleWidth() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) {
+    return info.srWindow.Right - info.srWindow.Left + 1;
+  }
+  return kDefaultWidth;
+}
+
+void WindowsHost::writeOutput(std::span<const std::uint8_t> bytes) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return;
+    }
+    bytes = bytes.subspan(written);
+  }
+}
+
+std::optional<std::string> WindowsHost::waitKey() {
+  if (inputIsConsole()) return readConsoleKey();
+  char byte;
+  DWORD read = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) || read == 0) {
+    return std::nullopt;
+  }
+  return std::string(1, byte);
+}
+
+void WindowsHost::pauseAndDiscardKeys() {
+  Sleep(kPromptPauseMs);
+  FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+void WindowsHost::disableBreakChecking() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (!GetConsoleMode(input, &gSavedMode)) return;
+  // No line editing, no echo, and Ctrl-C arrives as the character 3.
+  const DWORD raw = gSavedMode & ~(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  if (SetConsoleMode(input, raw)) InterlockedExchange(&gModeChanged, 1);
+}
+
+void WindowsHost::restoreBreakChecking() {
+  restoreConsoleMode();
+}
+
+FileHandle WindowsHost::openFile(const HostPath& path, FileAccess access, const Where& where) {
+  const std::wstring name = wide(windowsPath(path));
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file;
+  if (access == FileAccess::ReadExisting) {
+    file = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  } else {
+    // A file marked read-only is refused, as is a folder of that name.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+      fail(FailureCode::PathFileAccessError, where);
+    }
+    file = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) failWithLastError(where);
+  files_.push_back(file);
+  return static_cast<FileHandle>(files_.size() - 1);
+}
+
+void* WindowsHost::handleOf(FileHandle file) const {
+  return files_.at(static_cast<std::size_t>(file));
+}
+
+std::size_t WindowsHost::readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
+                                const Where& where) {
+  OVERLAPPED position = at(offset);
+  DWORD read = 0;
+  if (!ReadFile(handleOf(file), bytes.data(), static_cast<DWORD>(bytes.size()), &read, &position)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    failWithLastError(where);
+  }
+  return read;
+}
+
+std::size_t WindowsHost::writeAt(FileHandle file, std::int64_t offset,
+                                 std::span<const std::uint8_t> bytes, const Where& where) {
+  OVERLAPPED position = at(offset);
+  DWORD written = 0;
+  if (!WriteFile(handleOf(file), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                 &position)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return written;
+    fail(failureForWindowsError(error), where);
+  }
+  return written;
+}
+
+std::int64_t WindowsHost::fileSize(FileHandle file, const Where& where) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handleOf(file), &size)) failWithLastError(where);
+  return size.QuadPart;
+}
+
+void WindowsHost::closeFile(FileHandle file) {
+  void*& handle = files_.at(static_cast<std::size_t>(file));
+  if (handle != nullptr) CloseHandle(handle);
+  handle = nullptr;
+}
+
+}  // namespace debundle

@@ -1,0 +1,48 @@
+// The host mapping on Windows: a standard handle is the console when the
+// console accepts it, break checking is the console's processed input, keys
+// come from console input events, and files are opened with full sharing.
+#pragma once
+
+#include <vector>
+
+#include "platform/host.h"
+
+namespace debundle {
+
+class WindowsHost final : public Host {
+ public:
+  WindowsHost();
+
+  bool inputIsConsole() override;
+  bool outputIsConsole() override;
+  int consoleWidth() override;
+  void writeOutput(std::span<const std::uint8_t> bytes) override;
+
+  std::optional<std::string> waitKey() override;
+  void pauseAndDiscardKeys() override;
+
+  void disableBreakChecking() override;
+  void restoreBreakChecking() override;
+
+  FileHandle openFile(const HostPath& path, FileAccess access, const Where& where) override;
+  std::size_t readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
+                     const Where& where) override;
+  std::size_t writeAt(FileHandle file, std::int64_t offset, std::span<const std::uint8_t> bytes,
+                      const Where& where) override;
+  std::int64_t fileSize(FileHandle file, const Where& where) override;
+  void closeFile(FileHandle file) override;
+
+ private:
+  void* handleOf(FileHandle file) const;
+
+  std::vector<void*> files_;  // open file handles by FileHandle; null when closed
+};
+
+// The failure that a Windows error code stands for.
+FailureCode failureForWindowsError(unsigned long error);
+
+// The Windows path of a checked name: its drive, `\` from the root, and
+// the components joined by `\`.
+std::string windowsPath(const HostPath& path);
+
+}  // namespace debundle
