@@ -2,6 +2,8 @@
 // and exits with, and the sample set through debundle and back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "bundle/sample_set.h"
 #include "convert/sound_extractor.h"
 #include "support/archive_bytes.h"
@@ -23,7 +25,8 @@ TEST(BundleEndToEnd, SampleSetUnpacksAndPacksBackTheSame) {
   TempDir folder;
   const RunResult made = runBundle(folder.path(), {"sample"});
   ASSERT_EQ(made.exitStatus, 0) << made.errors;
-  EXPECT_EQ(made.output.substr(0, made.output.find('\n')), "./WALLS.BND: 366,169 bytes");
+  EXPECT_EQ(made.output.substr(0, made.output.find('\n')),
+            (std::filesystem::path(".") / "WALLS.BND").string() + ": 366,169 bytes");
   for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
     EXPECT_EQ(runRedirected(folder.path(), {word}).exitStatus, 0) << word;
   }
@@ -106,6 +109,9 @@ TEST(BundleEndToEnd, CommandLine) {
 }
 
 TEST(BundleEndToEnd, Preview) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build has no libpng, so no previews yet";
+#endif
   TempDir folder;
   folder.write("BOARDS.DAT", Bytes(245760, 9));
   folder.write("BAD.PAL", Bytes(10));

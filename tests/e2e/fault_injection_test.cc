@@ -34,7 +34,15 @@ class FaultInjection : public ::testing::Test {
   TempDir folder;
 };
 
+// A disk that is always full: the device /dev/full, reached through a link.
+#ifdef _WIN32
+#define NEEDS_DEV_FULL() GTEST_SKIP() << "Windows has no /dev/full to link an output to"
+#else
+#define NEEDS_DEV_FULL()
+#endif
+
 TEST_F(FaultInjection, FullDiskStopsWithDiskFull) {
+  NEEDS_DEV_FULL();
   fs::create_symlink("/dev/full", folder.path() / "WALLS.DAT");
   const RunResult result = run("walls");
   EXPECT_EQ(withoutPlaces(result.output), "Generating WALLS.DAT...\r\nDisk full" + kPlace);
@@ -43,6 +51,7 @@ TEST_F(FaultInjection, FullDiskStopsWithDiskFull) {
 }
 
 TEST_F(FaultInjection, FullDiskKeepsTheFilesFinishedBefore) {
+  NEEDS_DEV_FULL();
   fs::create_symlink("/dev/full", folder.path() / "CAVE.TUN");  // the second song
   const RunResult result = run("songs");
   EXPECT_EQ(withoutPlaces(result.output),

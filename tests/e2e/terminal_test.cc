@@ -2,6 +2,7 @@
 // failure prompt, and the terminal's settings on every way out.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <csignal>
 
 #include "support/run_program.h"
@@ -82,3 +83,11 @@ TEST_F(TerminalTest, TerminationSignalRestoresTheTerminal) {
 
 }  // namespace
 }  // namespace debundle
+
+#else
+
+TEST(TerminalTest, NeedsAPosixTerminal) {
+  GTEST_SKIP() << "these tests drive a POSIX pseudo-terminal; the Windows console has none";
+}
+
+#endif

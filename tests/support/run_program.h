@@ -2,8 +2,10 @@
 // or debundle on a pseudo-terminal that a test types into.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
 #include <termios.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -22,12 +24,19 @@ struct RunResult {
 
 enum class StandardOutput { File, Closed, BrokenPipe };
 
-// Standard input is a file holding `input`; standard output is a file,
-// unless it is closed or a pipe that nobody reads.
+// Runs `program` in `folder`: standard input is a file holding `input`,
+// standard output a file unless it is closed or a pipe that nobody reads,
+// standard error a file.
+RunResult runProgram(const char* program, const std::filesystem::path& folder,
+                     const std::vector<std::string>& args, std::string_view input,
+                     StandardOutput output);
+
+// runProgram with debundle, and with bundle.
 RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
                         std::string_view input = {}, StandardOutput output = StandardOutput::File);
 RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args);
 
+#ifndef _WIN32
 class TerminalSession {
  public:
   TerminalSession(const std::filesystem::path& folder, const std::vector<std::string>& args);
@@ -59,5 +68,6 @@ class TerminalSession {
 };
 
 bool sameSettings(const termios& a, const termios& b);
+#endif
 
 }  // namespace debundle::testing

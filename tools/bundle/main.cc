@@ -2,6 +2,11 @@
 // unpacks, makes the sample archives, and lists and checks archives.
 // main only reads the command line and files and writes results; every
 // refusal is a BundleError, reported here once.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -319,6 +324,11 @@ int run(std::span<char* const> args) {
 }  // namespace debundle
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The same bytes as on every other system: lines end in LF alone.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   try {
     return debundle::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
   } catch (const debundle::BundleError& error) {
