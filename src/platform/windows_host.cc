@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -67,14 +68,7 @@ std::wstring wide(const std::string& text) {
   fail(failureForWindowsError(GetLastError()), where);
 }
 
-// Keys that only change others (shift, control, alt, the locks) are no keys.
-bool isModifier(WORD key) {
-  return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_CAPITAL ||
-         key == VK_NUMLOCK || key == VK_SCROLL || key == VK_LWIN || key == VK_RWIN;
-}
-
-// The next key from console input events: its character, or NUL and its
-// scan code for a key without one, as a DOS program saw extended keys.
+// The next key from console input events.
 std::optional<std::string> readConsoleKey() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   for (;;) {
@@ -83,9 +77,10 @@ std::optional<std::string> readConsoleKey() {
     if (!ReadConsoleInputA(input, &record, 1, &read) || read == 0) return std::nullopt;
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-    if (!key.bKeyDown || isModifier(key.wVirtualKeyCode)) continue;
-    if (key.uChar.AsciiChar != 0) return std::string(1, key.uChar.AsciiChar);
-    return std::string{'\0', static_cast<char>(key.wVirtualScanCode)};
+    if (auto pressed = consoleKey(key.bKeyDown != 0, key.wVirtualKeyCode, key.wVirtualScanCode,
+                                  key.uChar.AsciiChar, key.dwControlKeyState)) {
+      return pressed;
+    }
   }
 }
 
@@ -97,6 +92,22 @@ OVERLAPPED at(std::int64_t offset) {
 }
 
 }  // namespace
+
+std::optional<std::string> consoleKey(bool down, unsigned virtualKey, unsigned scanCode,
+                                      char character, unsigned long controlState) {
+  // Keys that only change others (shift, control, alt, the locks) are no keys.
+  constexpr std::array<unsigned, 8> kModifiers{VK_SHIFT,   VK_CONTROL, VK_MENU, VK_CAPITAL,
+                                               VK_NUMLOCK, VK_SCROLL,  VK_LWIN, VK_RWIN};
+  if (!down || std::find(kModifiers.begin(), kModifiers.end(), virtualKey) != kModifiers.end()) {
+    return std::nullopt;
+  }
+  // Alt with a key, but not AltGr (which Windows reports as Ctrl and Alt),
+  // is an extended key, as it was on DOS.
+  const bool alt = (controlState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+                   (controlState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  if (character != 0 && !alt) return std::string(1, character);
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
 
 FailureCode failureForWindowsError(unsigned long error) {
   for (const auto& [known, code] : kErrorFailures) {

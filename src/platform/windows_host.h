@@ -38,6 +38,12 @@ class WindowsHost final : public Host {
   std::vector<void*> files_;  // open file handles by FileHandle; null when closed
 };
 
+// The key a console key event gives: its character; NUL and its scan code
+// for a key without one or with Alt, as DOS programs saw extended keys;
+// nothing for a release or a key that only modifies others.
+std::optional<std::string> consoleKey(bool down, unsigned virtualKey, unsigned scanCode,
+                                      char character, unsigned long controlState);
+
 // The failure that a Windows error code stands for.
 FailureCode failureForWindowsError(unsigned long error);
 

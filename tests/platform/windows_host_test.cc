@@ -55,6 +55,31 @@ TEST_F(WindowsHostTest, RefusalsMapOntoFailures) {
   std::filesystem::permissions(folder.path() / "LOCKED.DAT", std::filesystem::perms::owner_all);
 }
 
+TEST(WindowsKeys, EventsBecomeKeysAsOnDos) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    bool down;
+    unsigned virtualKey, scanCode;
+    char character;
+    unsigned long state;
+    std::optional<std::string> key;
+  } cases[] = {
+      {"a digit", true, '5', 0x06, '5', 0, "5"},
+      {"its release", false, '5', 0x06, '5', 0, std::nullopt},
+      {"shift alone", true, VK_SHIFT, 0x2A, 0, SHIFT_PRESSED, std::nullopt},
+      {"ESC", true, VK_ESCAPE, 0x01, 0x1B, 0, "\x1b"},
+      {"Ctrl-C", true, 'C', 0x2E, 0x03, LEFT_CTRL_PRESSED, "\x03"},
+      {"cursor up", true, VK_UP, 0x48, 0, 0, "\0\x48"s},
+      {"F1", true, VK_F1, 0x3B, 0, 0, "\0\x3b"s},
+      {"Alt-X", true, 'X', 0x2D, 'x', LEFT_ALT_PRESSED, "\0\x2d"s},
+      {"AltGr-Q", true, 'Q', 0x10, '@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, "@"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(consoleKey(c.down, c.virtualKey, c.scanCode, c.character, c.state), c.key) << c.what;
+  }
+}
+
 TEST(WindowsPath, DriveRootAndSeparators) {
   EXPECT_EQ(windowsPath({'C', true, {"GAME", "WALLS.BND"}}), "C:\\GAME\\WALLS.BND");
   EXPECT_EQ(windowsPath({0, false, {"SUB", "..", "X.DAT"}}), "SUB\\..\\X.DAT");
