@@ -196,64 +196,63 @@ int preview(const Invocation& call) {
 struct Command {
   std::string_view name;
   std::string_view synopsis;
-  std::string_view help;
+  std::string_view summary;  // one line, for the tool's help
+  std::string_view details;  // more lines for the command's own help
   std::function<int(const Invocation&)> run;
 };
 
 const std::array<Command, 10> kCommands{{
-    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.",
+    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
      [](const Invocation& call) {
        return packOne(call, "WALLS.BND",
                       [](const InputFile& dat) { return packWallsOrBoards(dat, kWalls); });
      }},
-    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.",
+    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
      [](const Invocation& call) {
        return packOne(call, "BOARDS.BND",
                       [](const InputFile& dat) { return packWallsOrBoards(dat, kBoards); });
      }},
-    {"story", "story STORY.DAT",
-     "Packs STORY.DAT into STORY.BND: a record per backslash line, CR LF line ends.",
+    {"story", "story STORY.DAT", "Packs STORY.DAT into STORY.BND.",
+     "A backslash line ends each record; line ends are CR LF.",
      [](const Invocation& call) { return packOne(call, "STORY.BND", packStory); }},
-    {"songs", "songs FILE.TUN...",
-     "Packs up to 65 songs into SONGS.BND, each named after its file.",
+    {"songs", "songs FILE.TUN...", "Packs up to 65 songs into SONGS.BND.",
+     "Each song is named after its file, without .TUN.",
      [](const Invocation& call) { return pack(call, "SONGS.BND", packSongs); }},
     {"sounds", "sounds FILE.WAV...",
-     "Packs up to 33 WAV files (8-bit mono PCM, 11,025 Hz) into SOUNDS.BND.\n"
+     "Packs up to 33 WAV files (8-bit mono PCM, 11,025 Hz) into SOUNDS.BND.",
      "debundle names the sounds by their place: BATDIE.WAV first, then BLOWUP.WAV, ...",
      [](const Invocation& call) { return pack(call, "SOUNDS.BND", packSounds); }},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF",
-     "Packs the three pictures into TANVO.BND, each padded to its fixed size.\n"
+     "Packs the three pictures into TANVO.BND, each padded to its fixed size.",
      "debundle writes each back with the signature GIF87a.",
      [](const Invocation& call) {
        expectOperands(call, 3, 3);
        return pack(call, "TANVO.BND", packPictures);
      }},
-    {"sample", "sample [DIR]", "Writes the six sample archives, made of generated content.",
+    {"sample", "sample [DIR]", "Writes the six sample archives, made of generated content.", "",
      sample},
-    {"preview", "preview FILE",
-     "Draws the 64 x 64 images of WALLS.DAT or BOARDS.DAT (or of WALLS.BND or BOARDS.BND,\n"
-     "decoded in memory) as a PNG contact sheet, FILE.png unless -o names it. Options:\n"
+    {"preview", "preview FILE", "Draws the images of walls or boards as a PNG contact sheet.",
+     "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
+     "writes its 64 x 64 images in a grid to FILE.png unless -o names it. Options:\n"
      "--columns N (16), --scale N (1 to 8), --only A-B (images A to B, from 0),\n"
      "--palette FILE (768 bytes of RGB, 0-63 or 0-255; grey without one).",
      preview},
-    {"list", "list ARCHIVE",
-     "Shows each entry of an archive on one line, fields separated by tabs: index, name\n"
-     "(where the format has one), offset, length, and for walls and boards W and the\n"
-     "code-stream size.",
+    {"list", "list ARCHIVE", "Shows what an archive holds, one line per entry.",
+     "Fields separated by tabs: index, name (where the format has one), offset, length,\n"
+     "and for walls and boards the block's W and code-stream size.",
      list},
     {"check", "check ARCHIVE",
-     "Unpacks an archive in memory, writes nothing, and reports each inconsistency.\n"
-     "Exit status 0 only when debundle would unpack it cleanly.",
-     check},
+     "Unpacks an archive in memory, writes nothing, and reports each inconsistency.",
+     "Exit status 0 only when debundle would unpack it cleanly.", check},
 }};
 
 void printHelp() {
   std::cout << "Usage: bundle COMMAND [OPTIONS] [FILES]\n"
                "Packs plain game files into the archives that debundle unpacks.\n\nCommands:\n";
   for (const Command& command : kCommands) {
-    const std::string_view summary = command.help.substr(0, command.help.find('\n'));
     std::printf("  %-26.*s %.*s\n", static_cast<int>(command.synopsis.size()),
-                command.synopsis.data(), static_cast<int>(summary.size()), summary.data());
+                command.synopsis.data(), static_cast<int>(command.summary.size()),
+                command.summary.data());
   }
   std::cout << "\nOptions:\n"
                "  -o PATH      write the archive to PATH instead of its name in this folder\n"
@@ -314,7 +313,9 @@ int run(std::span<char* const> args) {
   Invocation call = parseOptions(args.subspan(1));
   call.synopsis = command->synopsis;
   if (call.help) {
-    std::cout << "Usage: bundle " << command->synopsis << " [OPTIONS]\n" << command->help << '\n';
+    std::cout << "Usage: bundle " << command->synopsis << " [OPTIONS]\n"
+              << command->summary << '\n';
+    if (!command->details.empty()) std::cout << command->details << '\n';
     return 0;
   }
   return command->run(call);
