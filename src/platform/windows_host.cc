@@ -55,15 +55,6 @@ constexpr std::array<std::pair<DWORD, FailureCode>, 19> kErrorFailures{{
     {ERROR_WRITE_FAULT, FailureCode::DeviceIoError},
 }};
 
-std::wstring wide(const std::string& text) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring converted(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
-                      size);
-  return converted;
-}
-
 [[noreturn]] void failWithLastError(const Where& where) {
   fail(failureForWindowsError(GetLastError()), where);
 }
@@ -107,6 +98,15 @@ std::optional<std::string> consoleKey(bool down, unsigned virtualKey, unsigned s
                    (controlState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
   if (character != 0 && !alt) return std::string(1, character);
   return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+std::wstring widen(std::string_view utf8) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), converted.data(),
+                      size);
+  return converted;
 }
 
 FailureCode failureForWindowsError(unsigned long error) {
@@ -186,7 +186,7 @@ void WindowsHost::restoreBreakChecking() {
 }
 
 FileHandle WindowsHost::openFile(const HostPath& path, FileAccess access, const Where& where) {
-  const std::wstring name = wide(windowsPath(path));
+  const std::wstring name = widen(windowsPath(path));
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file;
   if (access == FileAccess::ReadExisting) {

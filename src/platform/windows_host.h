@@ -3,6 +3,8 @@
 // come from console input events, and files are opened with full sharing.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -46,6 +48,9 @@ std::optional<std::string> consoleKey(bool down, unsigned virtualKey, unsigned s
 
 // The failure that a Windows error code stands for.
 FailureCode failureForWindowsError(unsigned long error);
+
+// UTF-8 text as the wide string that Windows takes.
+std::wstring widen(std::string_view utf8);
 
 // The Windows path of a checked name: its drive, `\` from the root, and
 // the components joined by `\`.

@@ -5,30 +5,14 @@
 
 #include <filesystem>
 
-#include "fileio/archive_file.h"
 #include "support/failure_matchers.h"
-#include "support/temp_dir.h"
+#include "support/host_file_test.h"
 
 namespace debundle {
 namespace {
 
-using testing::TempDir;
-
-// Runs each test inside its own temporary folder, as the program runs in
-// the folder that holds the archives.
-class WindowsHostTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-  }
-  void TearDown() override { std::filesystem::current_path(previous); }
-
-  TempDir folder;
-  std::filesystem::path previous;
-  WindowsHost host;
-  ArchiveFile file{host};
-};
+// Each test runs in its own temporary folder.
+using WindowsHostTest = testing::HostFileTest<WindowsHost>;
 
 TEST_F(WindowsHostTest, ReadsAnArchiveAndReplacesAnOutput) {
   folder.write("walls.bnd", {1, 2});

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/windows_host.h"
 #include "support/run_program.h"
 
 namespace debundle::testing {
@@ -31,19 +32,10 @@ std::wstring quoted(const std::wstring& word) {
   return result + L"\"";
 }
 
-std::wstring wide(std::string_view text) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring converted(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), converted.data(),
-                      size);
-  return converted;
-}
-
 // The build gives the programs' paths as the build machine sees them; under
 // Wine a POSIX path is reached through drive Z:.
 std::wstring programPath(const char* program) {
-  return program[0] == '/' ? L"Z:" + wide(program) : wide(program);
+  return program[0] == '/' ? L"Z:" + widen(program) : widen(program);
 }
 
 HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD disposition) {
@@ -88,7 +80,7 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
   startup.hStdOutput = output == StandardOutput::File ? out : unread;
   startup.hStdError = err;
   std::wstring command = quoted(programPath(program));
-  for (const std::string& arg : args) command += L" " + quoted(wide(arg));
+  for (const std::string& arg : args) command += L" " + quoted(widen(arg));
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                       folder.wstring().c_str(), &startup, &process)) {
