@@ -8,12 +8,11 @@
 
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace debundle::testing {
 namespace {
@@ -30,11 +29,6 @@ int statusOf(int raw) {
   argv.push_back(nullptr);
   execv(program, argv.data());
   _exit(127);
-}
-
-std::string contentsOf(const char* name) {
-  std::ifstream captured(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(captured), {});
 }
 
 }  // namespace

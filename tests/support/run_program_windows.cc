@@ -5,11 +5,11 @@
 // clang-format on
 
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "platform/windows_host.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 
 namespace debundle::testing {
 namespace {
@@ -45,11 +45,6 @@ HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD dispos
                                     &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a capture file");
   return handle;
-}
-
-std::string contentsOf(const std::filesystem::path& file) {
-  std::ifstream captured(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(captured), {});
 }
 
 }  // namespace

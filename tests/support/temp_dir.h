@@ -8,6 +8,9 @@
 
 namespace debundle::testing {
 
+// A file's bytes as text; empty when it cannot be read.
+std::string contentsOf(const std::filesystem::path& file);
+
 class TempDir {
  public:
   TempDir();

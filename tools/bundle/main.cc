@@ -7,6 +7,7 @@
 #include <io.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -265,6 +266,21 @@ void printHelp() {
   std::fflush(stdout);
 }
 
+// The options that take a value, and where it goes.
+struct ValueOption {
+  std::string_view name;
+  std::optional<std::string> Invocation::*field;
+};
+
+constexpr std::array<ValueOption, 6> kValueOptions{{
+    {"-o", &Invocation::output},
+    {"--kind", &Invocation::kind},
+    {"--columns", &Invocation::columns},
+    {"--scale", &Invocation::scale},
+    {"--palette", &Invocation::palette},
+    {"--only", &Invocation::only},
+}};
+
 Invocation parseOptions(std::span<char* const> args) {
   Invocation call;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -273,18 +289,10 @@ Invocation parseOptions(std::span<char* const> args) {
       if (i + 1 == args.size()) throw UsageError{std::string(arg) + " needs a value"};
       return args[++i];
     };
-    if (arg == "-o") {
-      call.output = value();
-    } else if (arg == "--kind") {
-      call.kind = value();
-    } else if (arg == "--columns") {
-      call.columns = value();
-    } else if (arg == "--scale") {
-      call.scale = value();
-    } else if (arg == "--palette") {
-      call.palette = value();
-    } else if (arg == "--only") {
-      call.only = value();
+    const auto valued = std::find_if(kValueOptions.begin(), kValueOptions.end(),
+                                     [&](const ValueOption& option) { return option.name == arg; });
+    if (valued != kValueOptions.end()) {
+      call.*(valued->field) = value();
     } else if (arg == "--force") {
       call.force = true;
     } else if (arg == "--help") {
