@@ -1,6 +1,8 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "shell/choice_table.h"
 #include "shell/power_table.h"
@@ -14,9 +16,8 @@ constexpr int kFailed = 1;
 
 }  // namespace
 
-Program::Program(Host& host) : host_(host), console_(host), archive_(host), output_(host) {
-  host_.disableBreakChecking();
-}
+Program::Program(Host& host)
+    : host_(host), console_(host), breakCheckingOff_(host), archive_(host), output_(host) {}
 
 const Choice* Program::selectChoice(std::string_view commandArgument) {
   if (const Choice* choice = choiceForWord(commandArgument)) return choice;
@@ -45,7 +46,6 @@ int Program::run(std::string_view commandArgument) {
 int Program::endProgram() {
   output_.close();
   archive_.close();
-  host_.restoreBreakChecking();
   return kSuccess;
 }
 
@@ -68,8 +68,21 @@ int Program::reportFailure(const Failure& failure) {
     host_.waitKey();
     console_.writeLine();
   }
-  host_.restoreBreakChecking();
   return kFailed;
+}
+
+int runDebundle(Host& host, std::string_view commandArgument) {
+  Program program(host);
+  try {
+    return program.run(commandArgument);
+  } catch (const Failure& failure) {
+    return program.reportFailure(failure);
+  } catch (const std::bad_alloc&) {
+    return program.reportFailure(Failure(FailureCode::OutOfStringSpace, Where::current()));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "debundle: %s\n", error.what());
+    return kFailed;
+  }
 }
 
 }  // namespace debundle
