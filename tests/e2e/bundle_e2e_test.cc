@@ -2,7 +2,10 @@
 // and exits with, and the sample set through debundle and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "bundle/sample_set.h"
 #include "convert/sound_extractor.h"
@@ -97,6 +100,30 @@ TEST(BundleEndToEnd, CommandLine) {
        2,
        "",
        "bundle: unknown kind \"maps\"\nTry 'bundle --help'.\n"},
+      {{"-h"}, 0, "Usage: bundle COMMAND", ""},
+      {{"list", "-h"}, 0, "Usage: bundle list ARCHIVE [OPTIONS]\nShows", ""},
+      // Options belong to the commands that take them.
+      {{"list", "SONGS.BND", "--scale", "3", "-o", "x", "--palette", "nope"},
+       2,
+       "",
+       "bundle: list takes no option --scale; it takes --kind KIND\nTry 'bundle --help'.\n"},
+      {{"check", "SONGS.BND", "--columns", "0"},
+       2,
+       "",
+       "bundle: check takes no option --columns; it takes --kind KIND\nTry 'bundle --help'.\n"},
+      {{"sample", "-o", "x"},
+       2,
+       "",
+       "bundle: sample takes no option -o; it takes --force\nTry 'bundle --help'.\n"},
+      {{"tanvo", "--kind", "walls"},
+       2,
+       "",
+       "bundle: tanvo takes no option --kind; it takes -o PATH, --force\nTry 'bundle --help'.\n"},
+      {{"preview", "--kind", "walls", "X.BND"},
+       2,
+       "",
+       "bundle: preview takes no option --kind; it takes -o PATH, --force, --columns N, "
+       "--scale N, --only A-B, --palette FILE\nTry 'bundle --help'.\n"},
   };
   for (const auto& c : cases) {
     const RunResult result = runBundle(folder.path(), c.args);
@@ -106,6 +133,80 @@ TEST(BundleEndToEnd, CommandLine) {
     EXPECT_EQ(result.errors, c.errors) << what;
   }
   EXPECT_TRUE(folder.names().empty());
+}
+
+// An error outside bundle's own refusals, here the file system's on a name
+// too long for it, is one line and exit status 1, not a crash.
+TEST(BundleEndToEnd, AFileSystemErrorIsOneLine) {
+  TempDir folder;
+  folder.write("STORY.DAT", textBytes("hi\r\n"));
+  const RunResult result =
+      runBundle(folder.path(), {"story", "STORY.DAT", "-o", std::string(300, 'a')});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.errors.starts_with("bundle: ")) << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"STORY.DAT"});
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The first word of each line after `heading` up to the next empty line.
+std::vector<std::string> firstWordsUnder(const std::string& help, const std::string& heading) {
+  const std::vector<std::string> lines = linesOf(help);
+  std::vector<std::string> words;
+  auto line = std::find(lines.begin(), lines.end(), heading);
+  if (line == lines.end()) return words;
+  for (++line; line != lines.end() && !line->empty(); ++line) {
+    if (line->starts_with("  ") && (*line)[2] != ' ') {
+      const std::string term = line->substr(2);
+      words.push_back(term.substr(0, term.find_first_of(" ,")));
+    }
+  }
+  return words;
+}
+
+// The tool's help names every command; each command's help lists the options
+// it takes and no others; no help line is wider than 80 columns.
+TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
+  TempDir folder;
+  const std::string help = runBundle(folder.path(), {"--help"}).output;
+  EXPECT_EQ(runBundle(folder.path(), {"-h"}).output, help);
+  const std::vector<std::string> commands = firstWordsUnder(help, "Commands:");
+  const std::vector<std::string> pack{"-o", "--force", "-h"};
+  const std::map<std::string, std::vector<std::string>> options{
+      {"walls", pack},
+      {"boards", pack},
+      {"story", pack},
+      {"songs", pack},
+      {"sounds", pack},
+      {"tanvo", pack},
+      {"sample", {"--force", "-h"}},
+      {"preview", {"-o", "--force", "--columns", "--scale", "--only", "--palette", "-h"}},
+      {"list", {"--kind", "-h"}},
+      {"check", {"--kind", "-h"}},
+  };
+  std::vector<std::string> named;
+  for (const auto& entry : options) named.push_back(entry.first);
+  EXPECT_EQ((std::set<std::string>(commands.begin(), commands.end())),
+            (std::set<std::string>(named.begin(), named.end())));
+  std::vector<std::string> helps{help};
+  for (const std::string& command : commands) {
+    const RunResult own = runBundle(folder.path(), {command, "--help"});
+    EXPECT_EQ(own.exitStatus, 0) << command;
+    EXPECT_EQ(runBundle(folder.path(), {command, "-h"}).output, own.output) << command;
+    EXPECT_EQ(firstWordsUnder(own.output, "Options:"), options.at(command)) << own.output;
+    helps.push_back(own.output);
+  }
+  for (const std::string& text : helps) {
+    for (const std::string& line : linesOf(text)) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 TEST(BundleEndToEnd, Preview) {
