@@ -8,13 +8,12 @@
 #include <string>
 
 #include "convert/sound_extractor.h"
+#include "platform/memory_host.h"
 #include "shell/choice_table.h"
-#include "support/fake_host.h"
+#include "shell/console.h"
 
 namespace debundle {
 namespace {
-
-using testing::FakeHost;
 
 struct Rules {
   std::string_view archive;
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace debundle;
   const char id = FUZZ_CHOICE;
   const Rules& rules = kRules[id - '1'];
-  FakeHost host;
+  MemoryHost host;
   host.addFile(std::string(rules.archive), {data, data + size});
   Console console(host);
   ArchiveFile archive(host);

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/int_fields.h"
 #include "bundle/sample_set.h"
-#include "fileio/int_fields.h"
 
 namespace fs = std::filesystem;
 using namespace debundle;

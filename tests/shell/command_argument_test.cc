@@ -41,15 +41,15 @@ TEST(CommandArgument, SelectsOnlyASingleExactWord) {
   for (const ArgumentCase& c : cases) {
     const std::string argument = formCommandArgument(c.words);
     EXPECT_EQ(argument, c.argument);
-    const Choice* choice = choiceForWord(argument);
+    const KnownArchive* choice = choiceForWord(argument);
     EXPECT_EQ(choice ? choice->id : 0, c.choice) << argument;
   }
 }
 
 TEST(ChoiceTable, MenuLinesLineUp) {
-  for (const Choice& choice : kChoiceTable) {
-    EXPECT_EQ(choice.menuLine.size(), 43u) << choice.menuLine;
-    EXPECT_EQ(choiceForKey(std::string(1, choice.id)), &choice);
+  for (const KnownArchive& archive : kArchives) {
+    EXPECT_EQ(menuLine(archive).size(), 43u) << menuLine(archive);
+    EXPECT_EQ(choiceForKey(std::string(1, archive.id)), &archive);
   }
   EXPECT_EQ(choiceForKey("0"), nullptr);
   EXPECT_EQ(choiceForKey("7"), nullptr);

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_host.h"
 #include "shell/choice_table.h"
 #include "support/failure_matchers.h"
-#include "support/fake_host.h"
 
 namespace debundle {
 namespace {
-
-using testing::FakeHost;
 
 const std::string kMenu =
     "Press 1 to convert  WALLS.BND ->  WALLS.DAT\r\n"
@@ -21,7 +19,7 @@ const std::string kMenu =
     "Press ESC to cancel\r\n";
 
 // As main does it: the run, and the failure report if the run fails.
-int runProgram(FakeHost& host, std::string_view argument) {
+int runProgram(MemoryHost& host, std::string_view argument) {
   Program program(host);
   EXPECT_TRUE(host.breakCheckingOff);
   try {
@@ -34,7 +32,7 @@ int runProgram(FakeHost& host, std::string_view argument) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { host.addFile("SOUNDS.BND", {0, 0}); }  // no sounds
-  FakeHost host;
+  MemoryHost host;
 };
 
 TEST_F(ProgramTest, CommandLineWordSkipsTheMenu) {
@@ -53,7 +51,7 @@ TEST_F(ProgramTest, MenuIgnoresOtherKeysUntilADigitChoice) {
 TEST_F(ProgramTest, EscapeOrExhaustedInputEndsSilently) {
   for (const std::deque<std::string>& keys :
        {std::deque<std::string>{"x", "\x1b", "5"}, std::deque<std::string>{"x", "8"}}) {
-    FakeHost menuHost;
+    MemoryHost menuHost;
     menuHost.keys = keys;
     EXPECT_EQ(runProgram(menuHost, ""), 0);
     EXPECT_EQ(menuHost.output, kMenu);
@@ -91,7 +89,7 @@ TEST_F(ProgramTest, PromptWaitsForAKeyTypedAfterIt) {
 
 TEST_F(ProgramTest, NoPromptUnlessBothStreamsAreTheConsole) {
   for (const bool inputConsole : {false, true}) {
-    FakeHost oneSided;
+    MemoryHost oneSided;
     oneSided.inputConsole = inputConsole;
     oneSided.outputConsole = !inputConsole;
     oneSided.keys = {"1", "k"};

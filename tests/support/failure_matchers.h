@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/failure.h"
+#include "base/failure.h"
 
 #define EXPECT_FAILS_WITH(statement, expectedMessage)                                       \
   do {                                                                                      \
