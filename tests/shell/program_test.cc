@@ -5,18 +5,12 @@
 #include "platform/memory_host.h"
 #include "shell/choice_table.h"
 #include "support/failure_matchers.h"
+#include "support/menu_text.h"
 
 namespace debundle {
 namespace {
 
-const std::string kMenu =
-    "Press 1 to convert  WALLS.BND ->  WALLS.DAT\r\n"
-    "Press 2 to convert BOARDS.BND -> BOARDS.DAT\r\n"
-    "Press 3 to convert  STORY.BND ->  STORY.DAT\r\n"
-    "Press 4 to convert  SONGS.BND ->      *.TUN\r\n"
-    "Press 5 to convert SOUNDS.BND ->      *.WAV\r\n"
-    "Press 6 to convert  TANVO.BND ->      *.GIF\r\n"
-    "Press ESC to cancel\r\n";
+using testing::kMenu;
 
 // As main does it: the run, and the failure report if the run fails.
 int runProgram(MemoryHost& host, std::string_view argument) {
@@ -64,15 +58,14 @@ TEST_F(ProgramTest, FailureReportAndExitStatus) {
   host.keys = {"1"};
   EXPECT_EQ(runProgram(host, ""), 1);
   EXPECT_EQ(testing::withoutPlaces(host.output),
-            kMenu + "\r\n\r\nFile not found in module DEBUNDL  at address PPPP:PPPP\r\n");
+            kMenu + "\r\n\r\nFile not found" + testing::kPlace);
   EXPECT_EQ(host.breakRestores, 1);
   EXPECT_EQ(host.openCount(), 0);
 }
 
 TEST_F(ProgramTest, FailureReportStartsAfterAnUnendedLine) {
   EXPECT_EQ(runProgram(host, "TANVO"), 1);  // no TANVO.BND
-  EXPECT_EQ(testing::withoutPlaces(host.output),
-            "\r\nFile not found in module DEBUNDL  at address PPPP:PPPP\r\n");
+  EXPECT_EQ(testing::withoutPlaces(host.output), "\r\nFile not found" + testing::kPlace);
 }
 
 TEST_F(ProgramTest, PromptWaitsForAKeyTypedAfterIt) {

@@ -2,6 +2,7 @@
 # fileio on platform, platform on base. A file may include its own folder
 # and the folders below it, never one above.
 # Run as: cmake -DSOURCE_DIR=<checkout> -P include_layers.cmake
+cmake_minimum_required(VERSION 3.25)
 set(layers base platform fileio convert shell)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h"

@@ -27,4 +27,8 @@ inline std::string withoutPlaces(const std::string& output) {
   return std::regex_replace(output, place, " at address PPPP:PPPP");
 }
 
+// What follows the message in a failure report's line, as withoutPlaces
+// shows it.
+inline const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
+
 }  // namespace debundle::testing
