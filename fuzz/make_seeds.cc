@@ -1,10 +1,10 @@
-// Writes the seed corpora: each conversion's sample archive, and for the
-// block decoder the sample boards' blocks in its input form.
+// Writes the seed corpora: each conversion's sample archive, under the
+// archive's word, and for the block decoder the sample boards' blocks in its input form.
 #include <filesystem>
 #include <fstream>
 
+#include "base/int_fields.h"
 #include "bundle/sample_set.h"
-#include "fileio/int_fields.h"
 
 namespace fs = std::filesystem;
 using namespace debundle;
@@ -23,13 +23,12 @@ void save(const fs::path& path, const Bytes& bytes) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const fs::path corpora = argv[1];
-  const char* targets[] = {"walls", "boards", "story", "songs", "sounds", "tanvo"};
-  const std::vector<InputFile> archives = sampleArchives();
-  for (std::size_t i = 0; i < archives.size(); ++i) {
-    save(corpora / targets[i] / archives[i].name, archives[i].bytes);
+  for (const KnownArchive& known : kArchives) {
+    const InputFile archive = sampleArchive(known.kind);
+    save(corpora / known.word / archive.name, archive.bytes);
   }
   // BOARDS.BND: 60 lengths, then per block W and the stream.
-  const Bytes& boards = archives[1].bytes;
+  const Bytes boards = sampleArchive(ArchiveKind::Boards).bytes;
   std::size_t at = 120;
   for (int j = 0; j < 60; j += 6) {
     Bytes blocks;

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "shell/failure.h"
+#include "base/failure.h"
 
 namespace debundle {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "convert/power_table.h"
 #include "fileio/byte_buffer.h"
-#include "shell/power_table.h"
 
 namespace debundle {
 

@@ -60,8 +60,8 @@ void splitSongs(Conversion& conversion) {
     checkSongName(song.name);
     const std::string fileName = song.name + ".TUN";
     conversion.output.open(fileName, FileAccess::WriteReplacing);
-    conversion.console.writeText("Generating ");
-    conversion.console.writeLine(fileName);
+    conversion.progress.writeText("Generating ");
+    conversion.progress.writeLine(fileName);
     const std::int32_t end =
         j == count - 1 ? archive.length() : directory[static_cast<std::size_t>(j + 1)].offset;
     // A length that does not fit a buffer (negative, or past 32,767 bytes)

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "convert/directory_count.h"
-#include "fileio/file_name.h"
 
 namespace debundle {
 namespace {
@@ -80,8 +80,8 @@ void extractSounds(Conversion& conversion) {
     archive.seek(static_cast<std::int32_t>(static_cast<std::uint32_t>(sound.offset) + 1u));
     const std::string fileName = soundFileName(names.next());
     conversion.output.open(fileName, FileAccess::WriteReplacing);
-    conversion.console.writeText("Generating ");
-    conversion.console.writeLine(fileName);
+    conversion.progress.writeText("Generating ");
+    conversion.progress.writeLine(fileName);
     conversion.output.write(waveHeader(sound.length));
     // The samples travel in two pieces, so no buffer holds more than the
     // larger half of a sound. A negative length fails in the first

@@ -65,7 +65,7 @@ void convertStory(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
   archive.open("story.bnd", FileAccess::ReadExisting);
   conversion.output.open("story.dat", FileAccess::WriteReplacing);
-  conversion.console.writeText("Generating STORY.DAT...");
+  conversion.progress.writeText("Generating STORY.DAT...");
   ByteBuffer table = zeros(2 * kStoryTableEntries);
   archive.read(table);
   GatheredOutput output(conversion.output);

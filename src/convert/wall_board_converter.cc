@@ -23,7 +23,7 @@ void convertWallsOrBoards(Conversion& conversion, const WallBoardVariant& varian
   ArchiveFile& output = conversion.output;
   archive.open(variant.archiveName, FileAccess::ReadExisting);
   output.open(variant.outputName, FileAccess::WriteReplacing);
-  conversion.console.writeText(variant.progress);
+  conversion.progress.writeText(variant.progress);
   if (variant.outputHeader > 0) {
     ByteBuffer header = zeros(variant.archiveHeader);
     archive.read(header);

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "platform/host.h"
-#include "shell/failure.h"
 
 namespace debundle {
 
@@ -17,8 +17,5 @@ HostPath parseFileName(std::string_view name, const Where& where = Where::curren
 // a device: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, and
 // with trailing blanks, which those systems ignore.
 bool isDeviceName(std::string_view name);
-
-// ASCII upper-casing: only a to z change.
-std::string upperCase(std::string_view text);
 
 }  // namespace debundle

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
+#include "base/failure.h"
 #include "fileio/archive_file.h"
 #include "platform/host.h"
 #include "shell/console.h"
-#include "shell/failure.h"
 
 namespace debundle {
 
-struct Choice;
+struct KnownArchive;
 
 // Break checking is off for as long as the guard lives and restored when it
 // goes, however the run ends: by "Done.", a failure report, or any exception.
@@ -42,7 +42,7 @@ class Program {
   int reportFailure(const Failure& failure);
 
  private:
-  const Choice* selectChoice(std::string_view commandArgument);
+  const KnownArchive* selectChoice(std::string_view commandArgument);
   int endProgram();
 
   Host& host_;

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "base/ascii.h"
 #include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
@@ -16,7 +17,6 @@
 #include "convert/song_splitter.h"
 #include "convert/sound_extractor.h"
 #include "convert/story_converter.h"
-#include "fileio/file_name.h"
 #include "support/archive_bytes.h"
 
 namespace debundle {
@@ -25,8 +25,8 @@ namespace {
 using namespace debundle::testing;
 
 // The converter run on the archive alone; its host then holds the outputs.
-FakeHost unpack(const std::string& archiveName, const Bytes& archive,
-                void (*convert)(Conversion&)) {
+MemoryHost unpack(const std::string& archiveName, const Bytes& archive,
+                  void (*convert)(Conversion&)) {
   ConversionRun run;
   run.host.addFile(archiveName, archive);
   const auto failure = run.run(convert);
@@ -50,13 +50,13 @@ TEST(WallBoardPacker, RoundTrips) {
                              {"NOISY.DAT", images(noisy, 1024)},
                              {"HEADER.DAT", header}};
   for (const InputFile& dat : walls) {
-    const FakeHost host = unpack("WALLS.BND", packWallsOrBoards(dat, kWalls), convertWalls);
+    const MemoryHost host = unpack("WALLS.BND", packWallsOrBoards(dat, kWalls), convertWalls);
     EXPECT_EQ(host.bytesOf("WALLS.DAT"), dat.bytes) << dat.name;
   }
   const InputFile boards[] = {sampleBoards(),
                               {"NOISY.DAT", images({noisy.begin(), noisy.begin() + 60}, 0)}};
   for (const InputFile& dat : boards) {
-    const FakeHost host = unpack("BOARDS.BND", packWallsOrBoards(dat, kBoards), convertBoards);
+    const MemoryHost host = unpack("BOARDS.BND", packWallsOrBoards(dat, kBoards), convertBoards);
     EXPECT_EQ(host.bytesOf("BOARDS.DAT"), dat.bytes) << dat.name;
   }
 }
@@ -120,7 +120,7 @@ TEST(StoryPacker, RoundTrips) {
       {"LARGEST", largestStory()},
   };
   for (const InputFile& story : stories) {
-    const FakeHost host = unpack("STORY.BND", packStory(story), convertStory);
+    const MemoryHost host = unpack("STORY.BND", packStory(story), convertStory);
     EXPECT_EQ(host.bytesOf("STORY.DAT"), story.bytes) << story.name;
   }
 }
@@ -163,7 +163,7 @@ TEST(SongPacker, RoundTrips) {
       many,
   };
   for (const std::vector<InputFile>& songs : sets) {
-    const FakeHost host = unpack("SONGS.BND", packSongs(songs), splitSongs);
+    const MemoryHost host = unpack("SONGS.BND", packSongs(songs), splitSongs);
     EXPECT_EQ(host.files.size(), songs.size() + 1);
     for (const InputFile& song : songs) {
       EXPECT_EQ(host.bytesOf(upperCase(baseName(song.name))), song.bytes) << song.name;
@@ -209,7 +209,7 @@ TEST(SoundPacker, RoundTrips) {
   full[5].name = "MY_OWN.WAV";  // a name of no sound: kept at its place
   const std::vector<InputFile> sets[] = {{}, {{"x.wav", wave({1, 2, 3})}}, full};
   for (const std::vector<InputFile>& sounds : sets) {
-    const FakeHost host = unpack("SOUNDS.BND", packSounds(sounds), extractSounds);
+    const MemoryHost host = unpack("SOUNDS.BND", packSounds(sounds), extractSounds);
     EXPECT_EQ(host.files.size(), sounds.size() + 1);
     for (std::size_t j = 0; j < sounds.size(); ++j) {
       EXPECT_EQ(host.bytesOf(soundFileName(kSoundNames[j])), sounds[j].bytes) << j;
@@ -278,7 +278,7 @@ TEST(PicturePacker, RoundTrips) {
     exact.push_back({std::string(picture.fileName), bytes});
   }
   for (const std::vector<InputFile>& pictures : {samplePictures(), exact}) {
-    const FakeHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
+    const MemoryHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       Bytes expected = pictures[i].bytes;
       expected.resize(static_cast<std::size_t>(pictureSize(kPictures[i])), 0);

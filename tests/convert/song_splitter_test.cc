@@ -9,7 +9,7 @@ namespace {
 
 using namespace debundle::testing;
 
-std::vector<std::string> fileNames(const FakeHost& host) {
+std::vector<std::string> fileNames(const MemoryHost& host) {
   std::vector<std::string> names;
   for (const auto& [name, file] : host.files) names.push_back(name);
   return names;

@@ -2,8 +2,10 @@
 // redirected to files: console bytes, exit status and files on disk.
 #include <gtest/gtest.h>
 
+#include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
+#include "support/menu_text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -11,17 +13,6 @@ namespace debundle {
 namespace {
 
 using namespace debundle::testing;
-
-const std::string kMenu =
-    "Press 1 to convert  WALLS.BND ->  WALLS.DAT\r\n"
-    "Press 2 to convert BOARDS.BND -> BOARDS.DAT\r\n"
-    "Press 3 to convert  STORY.BND ->  STORY.DAT\r\n"
-    "Press 4 to convert  SONGS.BND ->      *.TUN\r\n"
-    "Press 5 to convert SOUNDS.BND ->      *.WAV\r\n"
-    "Press 6 to convert  TANVO.BND ->      *.GIF\r\n"
-    "Press ESC to cancel\r\n";
-
-const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
 
 // Two sounds: "hi" and a 3-byte one that runs past the archive's end.
 Bytes twoSounds() {
@@ -144,11 +135,11 @@ TEST(ProgramEndToEnd, SongNamedForADeviceIsRefused) {
 }
 
 TEST(ProgramEndToEnd, MissingArchiveChangesNothing) {
-  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
+  for (const KnownArchive& archive : kArchives) {
     TempDir folder;
     folder.write("1.GIF", {'o', 'l', 'd'});
     folder.write("BATDIE.WAV", {'o', 'l', 'd'});
-    const RunResult result = runRedirected(folder.path(), {word});
+    const RunResult result = runRedirected(folder.path(), {std::string(archive.word)});
     EXPECT_EQ(withoutPlaces(result.output), "\r\nFile not found" + kPlace);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.GIF", "BATDIE.WAV"}));

@@ -9,7 +9,8 @@
 #include "bundle/lzw_encoder.h"
 #include "bundle/packing.h"
 #include "convert/conversion.h"
-#include "support/fake_host.h"
+#include "platform/memory_host.h"
+#include "shell/console.h"
 
 namespace debundle::testing {
 
@@ -85,7 +86,7 @@ std::string refusalOf(Pack pack) {
 // One converter run on a fake host, in process.
 class ConversionRun {
  public:
-  FakeHost host;
+  MemoryHost host;
 
   // The failure message, or nothing when the converter returned.
   std::optional<std::string> run(void (*convert)(Conversion&)) {

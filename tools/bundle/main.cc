@@ -192,39 +192,48 @@ int preview(const Invocation& call) {
   return 0;
 }
 
+// "walls, boards, ... or tanvo": the words --kind takes.
+std::string kindWords() {
+  std::string words;
+  for (const KnownArchive& archive : kArchives) {
+    if (!words.empty()) words += &archive == &kArchives.back() ? " or " : ", ";
+    words += archive.word;
+  }
+  return words;
+}
+
 // An option a command takes: a flag, or one that takes the value named in
 // `value` and stores it in `text`.
 struct Option {
   std::string_view name;
   std::string_view value;  // "" for a flag
-  std::string_view help;   // one line in the command's help
+  std::string help;        // lines in the command's help
   std::optional<std::string> Invocation::*text = nullptr;
   bool Invocation::*flag = nullptr;
 };
 
-constexpr Option kOutput{"-o", "PATH", "write to PATH instead of the default name in this folder",
-                         &Invocation::output};
-constexpr Option kForce{"--force", "", "replace a file that exists (never without it)", nullptr,
-                        &Invocation::force};
-constexpr Option kKind{"--kind", "KIND",
-                       "walls, boards, story, songs, sounds or tanvo: read the archive as\n"
-                       "this kind whatever its name",
-                       &Invocation::kind};
-constexpr Option kColumns{"--columns", "N", "images per row (16)", &Invocation::columns};
-constexpr Option kScale{"--scale", "N", "pixels per image pixel, 1 to 8 (1)", &Invocation::scale};
-constexpr Option kOnly{"--only", "A-B", "only images A to B, counted from 0", &Invocation::only};
-constexpr Option kPalette{"--palette", "FILE",
-                          "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
-                          &Invocation::palette};
+const Option kOutput{"-o", "PATH", "write to PATH instead of the default name in this folder",
+                     &Invocation::output};
+const Option kForce{"--force", "", "replace a file that exists (never without it)", nullptr,
+                    &Invocation::force};
+const Option kKind{"--kind", "KIND",
+                   "read the archive as this kind, whatever its name:\n" + kindWords(),
+                   &Invocation::kind};
+const Option kColumns{"--columns", "N", "images per row (16)", &Invocation::columns};
+const Option kScale{"--scale", "N", "pixels per image pixel, 1 to 8 (1)", &Invocation::scale};
+const Option kOnly{"--only", "A-B", "only images A to B, counted from 0", &Invocation::only};
+const Option kPalette{"--palette", "FILE",
+                      "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
+                      &Invocation::palette};
 
 // Every option of every command, for telling a misplaced one from a typo.
-constexpr std::array<const Option*, 7> kAllOptions{&kOutput, &kForce, &kKind,   &kColumns,
+const std::array<const Option*, 7> kAllOptions{&kOutput, &kForce, &kKind,   &kColumns,
+                                               &kScale,  &kOnly,  &kPalette};
+const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
+const std::array<const Option*, 1> kSampleOptions{&kForce};
+const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
                                                    &kScale,  &kOnly,  &kPalette};
-constexpr std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
-constexpr std::array<const Option*, 1> kSampleOptions{&kForce};
-constexpr std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
-                                                       &kScale,  &kOnly,  &kPalette};
-constexpr std::array<const Option*, 1> kArchiveOptions{&kKind};
+const std::array<const Option*, 1> kArchiveOptions{&kKind};
 
 struct Command {
   std::string_view name;

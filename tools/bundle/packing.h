@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fileio/int_fields.h"
+#include "base/int_fields.h"
 
 namespace debundle {
 

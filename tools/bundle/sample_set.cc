@@ -1,12 +1,8 @@
 #include "bundle/sample_set.h"
 
+#include "bundle/archive_packer.h"
 #include "bundle/gif_writer.h"
-#include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
-#include "bundle/song_packer.h"
-#include "bundle/sound_packer.h"
-#include "bundle/story_packer.h"
-#include "bundle/wall_board_packer.h"
 #include "convert/sound_extractor.h"
 
 namespace debundle {
@@ -110,13 +106,32 @@ std::vector<InputFile> samplePictures() {
           {"3.GIF", writeGif(pattern(256, 256, 3))}};
 }
 
+std::vector<InputFile> samplePlainFiles(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::Walls:
+      return {sampleWalls()};
+    case ArchiveKind::Boards:
+      return {sampleBoards()};
+    case ArchiveKind::Story:
+      return {sampleStory()};
+    case ArchiveKind::Songs:
+      return sampleSongs();
+    case ArchiveKind::Sounds:
+      return sampleSounds();
+    case ArchiveKind::Tanvo:
+      return samplePictures();
+  }
+  return {};
+}
+
+InputFile sampleArchive(ArchiveKind kind) {
+  return {std::string(knownArchive(kind).archiveName), packArchive(kind, samplePlainFiles(kind))};
+}
+
 std::vector<InputFile> sampleArchives() {
-  return {{"WALLS.BND", packWallsOrBoards(sampleWalls(), kWalls)},
-          {"BOARDS.BND", packWallsOrBoards(sampleBoards(), kBoards)},
-          {"STORY.BND", packStory(sampleStory())},
-          {"SONGS.BND", packSongs(sampleSongs())},
-          {"SOUNDS.BND", packSounds(sampleSounds())},
-          {"TANVO.BND", packPictures(samplePictures())}};
+  std::vector<InputFile> archives;
+  for (const KnownArchive& archive : kArchives) archives.push_back(sampleArchive(archive.kind));
+  return archives;
 }
 
 }  // namespace debundle

@@ -1,5 +1,6 @@
 #include "bundle/song_packer.h"
 
+#include "base/ascii.h"
 #include "convert/song_splitter.h"
 #include "fileio/byte_buffer.h"
 #include "fileio/file_name.h"

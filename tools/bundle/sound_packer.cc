@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii.h"
 #include "convert/sound_extractor.h"
 #include "fileio/byte_buffer.h"
-#include "fileio/file_name.h"
 
 namespace debundle {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "bundle/lzw_encoder.h"
 #include "convert/block_decoder.h"
-#include "shell/power_table.h"
+#include "convert/power_table.h"
 
 namespace debundle {
 

@@ -1,39 +1,39 @@
-#include "support/fake_host.h"
+#include "platform/memory_host.h"
 
 #include <algorithm>
 
-namespace debundle::testing {
+namespace debundle {
 
-void FakeHost::addFile(const std::string& path, std::vector<std::uint8_t> bytes) {
+void MemoryHost::addFile(const std::string& path, std::vector<std::uint8_t> bytes) {
   files[path].bytes = std::move(bytes);
 }
 
-const std::vector<std::uint8_t>& FakeHost::bytesOf(const std::string& path) const {
+const std::vector<std::uint8_t>& MemoryHost::bytesOf(const std::string& path) const {
   return files.at(path).bytes;
 }
 
-void FakeHost::writeOutput(std::span<const std::uint8_t> bytes) {
+void MemoryHost::writeOutput(std::span<const std::uint8_t> bytes) {
   output.append(bytes.begin(), bytes.end());
 }
 
-std::optional<std::string> FakeHost::waitKey() {
+std::optional<std::string> MemoryHost::waitKey() {
   if (keys.empty()) return std::nullopt;
   std::string key = keys.front();
   keys.pop_front();
   return key;
 }
 
-void FakeHost::pauseAndDiscardKeys() {
+void MemoryHost::pauseAndDiscardKeys() {
   keys = keysAfterPrompt;
   keysAfterPrompt.clear();
 }
 
-void FakeHost::restoreBreakChecking() {
+void MemoryHost::restoreBreakChecking() {
   breakCheckingOff = false;
   ++breakRestores;
 }
 
-FileHandle FakeHost::openFile(const HostPath& path, FileAccess access, const Where& where) {
+FileHandle MemoryHost::openFile(const HostPath& path, FileAccess access, const Where& where) {
   if (path.drive != 0) fail(FailureCode::DeviceUnavailable, where);
   std::string name;
   for (const std::string& component : path.components) {
@@ -52,8 +52,8 @@ FileHandle FakeHost::openFile(const HostPath& path, FileAccess access, const Whe
   return nextHandle_++;
 }
 
-std::size_t FakeHost::readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
-                             const Where&) {
+std::size_t MemoryHost::readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
+                               const Where&) {
   const auto& content = files.at(open_.at(file)).bytes;
   if (offset >= static_cast<std::int64_t>(content.size())) return 0;
   const auto count = std::min(bytes.size(), content.size() - static_cast<std::size_t>(offset));
@@ -61,8 +61,8 @@ std::size_t FakeHost::readAt(FileHandle file, std::int64_t offset, std::span<std
   return count;
 }
 
-std::size_t FakeHost::writeAt(FileHandle file, std::int64_t offset,
-                              std::span<const std::uint8_t> bytes, const Where&) {
+std::size_t MemoryHost::writeAt(FileHandle file, std::int64_t offset,
+                                std::span<const std::uint8_t> bytes, const Where&) {
   auto& content = files.at(open_.at(file)).bytes;
   const std::size_t count = std::min(bytes.size(), spaceLeft.value_or(bytes.size()));
   if (spaceLeft) *spaceLeft -= count;
@@ -72,8 +72,8 @@ std::size_t FakeHost::writeAt(FileHandle file, std::int64_t offset,
   return count;
 }
 
-std::int64_t FakeHost::fileSize(FileHandle file, const Where&) {
+std::int64_t MemoryHost::fileSize(FileHandle file, const Where&) {
   return static_cast<std::int64_t>(files.at(open_.at(file)).bytes.size());
 }
 
-}  // namespace debundle::testing
+}  // namespace debundle

@@ -1,5 +1,6 @@
-// An in-memory host for unit tests: files in a map, standard output in a
-// string, keys from a queue, and a disk that can be made to fill up.
+// An in-memory host: files in a map, standard output in a string, keys from
+// a queue, and a disk that can be made to fill up. The tests, the fuzzers
+// and bundle run the real conversions on it; debundle never links it.
 #pragma once
 
 #include <deque>
@@ -10,9 +11,9 @@
 
 #include "platform/host.h"
 
-namespace debundle::testing {
+namespace debundle {
 
-class FakeHost : public Host {
+class MemoryHost : public Host {
  public:
   struct File {
     std::vector<std::uint8_t> bytes;
@@ -57,4 +58,4 @@ class FakeHost : public Host {
   FileHandle nextHandle_ = 3;
 };
 
-}  // namespace debundle::testing
+}  // namespace debundle

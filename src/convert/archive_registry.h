@@ -1,0 +1,49 @@
+// The six archives, one row each: everything that names an archive (the
+// program's menu and command-line words, bundle's kinds and commands, the
+// sample set, the fuzz targets, the demo, the end-to-end tables) is derived
+// from this table. Plain constant data: nothing runs at start-up.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "convert/conversion.h"
+#include "convert/picture_extractor.h"
+#include "convert/song_splitter.h"
+#include "convert/sound_extractor.h"
+#include "convert/story_converter.h"
+#include "convert/wall_board_converter.h"
+
+namespace debundle {
+
+enum class ArchiveKind { Walls, Boards, Story, Songs, Sounds, Tanvo };
+
+struct KnownArchive {
+  ArchiveKind kind;
+  char id;                       // the ConversionId: its menu key, "1" to "6"
+  std::string_view word;         // "walls"; upper-cased, the program's command-line word
+  std::string_view archiveName;  // the file the conversion reads, also a command-line word
+  std::string_view outputs;      // what it writes, as the menu shows it
+  void (*convert)(Conversion&);
+};
+
+// In menu order. fuzz/CMakeLists.txt and the source rules' checks read the
+// kinds and words from these rows, so each stays on one line.
+inline constexpr std::array<KnownArchive, 6> kArchives{{
+    // clang-format off
+    {ArchiveKind::Walls, '1', "walls", "WALLS.BND", "WALLS.DAT", convertWalls},
+    {ArchiveKind::Boards, '2', "boards", "BOARDS.BND", "BOARDS.DAT", convertBoards},
+    {ArchiveKind::Story, '3', "story", "STORY.BND", "STORY.DAT", convertStory},
+    {ArchiveKind::Songs, '4', "songs", "SONGS.BND", "*.TUN", splitSongs},
+    {ArchiveKind::Sounds, '5', "sounds", "SOUNDS.BND", "*.WAV", extractSounds},
+    {ArchiveKind::Tanvo, '6', "tanvo", "TANVO.BND", "*.GIF", extractPictures},
+    // clang-format on
+}};
+
+constexpr const KnownArchive& knownArchive(ArchiveKind kind) {
+  return *std::find_if(kArchives.begin(), kArchives.end(),
+                       [kind](const KnownArchive& archive) { return archive.kind == kind; });
+}
+
+}  // namespace debundle
