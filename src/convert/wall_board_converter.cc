@@ -39,6 +39,7 @@ void convertWallsOrBoards(Conversion& conversion, const WallBoardVariant& varian
     ByteBuffer stream = zeros(getInt16(slice(lengths, 2 * j + 1, 2)));
     archive.read(stream);
     output.write(decoder.decodeBlock(lastEntry, stream));
+    if (conversion.observer != nullptr) conversion.observer->blockDecoded(j, decoder.lastCount());
   }
   output.close();
   archive.close();

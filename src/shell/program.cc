@@ -16,8 +16,13 @@ constexpr int kFailed = 1;
 
 }  // namespace
 
-Program::Program(Host& host)
-    : host_(host), console_(host), breakCheckingOff_(host), archive_(host), output_(host) {}
+Program::Program(Host& host, ConversionObserver* observer)
+    : host_(host),
+      console_(host),
+      breakCheckingOff_(host),
+      archive_(host),
+      output_(host),
+      observer_(observer) {}
 
 const KnownArchive* Program::selectChoice(std::string_view commandArgument) {
   if (const KnownArchive* choice = choiceForWord(commandArgument)) return choice;
@@ -37,7 +42,7 @@ int Program::run(std::string_view commandArgument) {
   const KnownArchive* choice = selectChoice(commandArgument);
   if (choice == nullptr) return endProgram();
   const PowerTable powers = buildPowerTable();
-  Conversion conversion{console_, archive_, output_, powers};
+  Conversion conversion{console_, archive_, output_, powers, observer_};
   choice->convert(conversion);
   console_.writeLine("Done.");
   return endProgram();
@@ -71,8 +76,8 @@ int Program::reportFailure(const Failure& failure) {
   return kFailed;
 }
 
-int runDebundle(Host& host, std::string_view commandArgument) {
-  Program program(host);
+int runDebundle(Host& host, std::string_view commandArgument, ConversionObserver* observer) {
+  Program program(host, observer);
   try {
     return program.run(commandArgument);
   } catch (const Failure& failure) {

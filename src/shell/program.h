@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "convert/conversion.h"
 #include "fileio/archive_file.h"
 #include "platform/host.h"
 #include "shell/console.h"
@@ -30,8 +31,9 @@ class BreakCheckingOff {
 class Program {
  public:
   // Records the console kinds and switches break checking off until the
-  // program is destroyed.
-  explicit Program(Host& host);
+  // program is destroyed. The observer, if any, is told what the
+  // conversion does silently.
+  explicit Program(Host& host, ConversionObserver* observer = nullptr);
 
   // Runs one conversion, or none when the menu is cancelled or redirected
   // input runs out. Returns the exit status; failures propagate as Failure.
@@ -50,12 +52,14 @@ class Program {
   BreakCheckingOff breakCheckingOff_;  // restored after the files are closed
   ArchiveFile archive_;
   ArchiveFile output_;
+  ConversionObserver* observer_;
 };
 
 // One whole run on `host`, as main makes it: a Failure ends in its report,
 // and so does a lack of memory anywhere ("Out of string space"); any other
 // exception ends the run with one line on standard error. Returns the exit
 // status.
-int runDebundle(Host& host, std::string_view commandArgument);
+int runDebundle(Host& host, std::string_view commandArgument,
+                ConversionObserver* observer = nullptr);
 
 }  // namespace debundle

@@ -10,6 +10,7 @@
 #include "bundle/sample_set.h"
 #include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -226,16 +227,34 @@ TEST(BundleEndToEnd, ListAndCheck) {
   TempDir folder;
   folder.write("songs.bnd", songArchive(2, {{"intro", 26}, {"con", 29}}, "abcdefg"));
   const RunResult listed = runBundle(folder.path(), {"list", "songs.bnd"});
-  EXPECT_EQ(listed.exitStatus, 0);
+  EXPECT_EQ(listed.exitStatus, 1);
   EXPECT_EQ(listed.output, "0\tintro\t26\t3\n1\tcon\t29\t4\n");
+  EXPECT_EQ(
+      withoutPlaces(listed.errors),
+      "bundle: songs.bnd: debundle stops: Bad file name in module DEBUNDL  at address PPPP:PPPP\n");
   const RunResult checked = runBundle(folder.path(), {"check", "songs.bnd"});
   EXPECT_EQ(checked.exitStatus, 1);
-  EXPECT_EQ(checked.output,
-            "songs.bnd: song 1 (\"con\"): debundle refuses the name (Bad file name)\n");
+  EXPECT_EQ(withoutPlaces(checked.output),
+            "songs.bnd: writes INTRO.TUN, 3 bytes\n"
+            "songs.bnd: debundle stops: Bad file name in module DEBUNDL  at address PPPP:PPPP\n");
   folder.write("X.BIN", songArchive(1, {{"intro", 14}}, "abc"));
   const RunResult clean = runBundle(folder.path(), {"check", "--kind", "songs", "X.BIN"});
   EXPECT_EQ(clean.exitStatus, 0);
-  EXPECT_EQ(clean.output, "X.BIN: unpacks cleanly, entries: 1\n");
+  EXPECT_EQ(clean.output, "X.BIN: writes INTRO.TUN, 3 bytes\nX.BIN: unpacks cleanly into 1 file\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"X.BIN", "songs.bnd"}));
+}
+
+// An archive read as another kind than its name says is listed as that kind,
+// and where debundle would stop on it, list says so.
+TEST(BundleEndToEnd, ListAsAnotherKindSaysWhereDebundleStops) {
+  TempDir folder;
+  folder.write("WALLS.BND", sampleArchive(ArchiveKind::Walls).bytes);
+  const RunResult listed = runBundle(folder.path(), {"list", "--kind", "songs", "WALLS.BND"});
+  EXPECT_EQ(listed.exitStatus, 1);
+  EXPECT_EQ(listed.output, "");
+  EXPECT_EQ(withoutPlaces(listed.errors),
+            "bundle: WALLS.BND: debundle stops: Subscript out of range in module DEBUNDL  at "
+            "address PPPP:PPPP\n");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bundle/archive_report.h"
+#include "bundle/archive_listing.h"
 #include "bundle/picture_packer.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
@@ -27,6 +27,7 @@
 #include "bundle/song_packer.h"
 #include "bundle/sound_packer.h"
 #include "bundle/story_packer.h"
+#include "bundle/unpacking.h"
 #include "bundle/wall_board_packer.h"
 
 namespace debundle {
@@ -138,22 +139,41 @@ ArchiveKind kindOf(const Invocation& call) {
   refuse(call.operands[0], "its kind is not told by its name; give --kind");
 }
 
+// The entries as the archive's layout has them; where debundle would stop,
+// also its report, and exit status 1.
 int list(const Invocation& call) {
+  const std::string& name = call.operands[0];
   const ArchiveKind kind = kindOf(call);
-  const ArchiveReport report = inspectArchive(kind, readFile(call.operands[0]));
-  for (const std::string& entry : report.entries) std::cout << entry << '\n';
-  return 0;
+  const Bytes archive = readFile(name);
+  for (const std::string& entry : listEntries(kind, archive)) std::cout << entry << '\n';
+  const Unpacking unpacking = unpackInMemory(kind, archive);
+  if (!unpacking.failure) return 0;
+  std::cout.flush();
+  std::cerr << "bundle: " << name << ": debundle stops: " << *unpacking.failure << '\n';
+  return kRefused;
 }
 
+// What debundle would write, what it does without a word, and how it ends.
 int check(const Invocation& call) {
-  const ArchiveKind kind = kindOf(call);
-  const ArchiveReport report = inspectArchive(kind, readFile(call.operands[0]));
-  for (const std::string& problem : report.problems) {
-    std::cout << call.operands[0] << ": " << problem << '\n';
+  const std::string& name = call.operands[0];
+  const Unpacking unpacking = unpackInMemory(kindOf(call), readFile(name));
+  for (const WrittenFile& file : unpacking.files) {
+    std::cout << name << ": writes " << file.name << ", "
+              << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
   }
-  if (!report.problems.empty()) return kRefused;
-  std::cout << call.operands[0] << ": unpacks cleanly, entries: " << report.entries.size() << '\n';
-  return 0;
+  for (const std::string& warning : unpacking.warnings) {
+    std::cout << name << ": warning: " << warning << '\n';
+  }
+  const std::size_t files = unpacking.files.size();
+  const std::string count = std::to_string(files) + (files == 1 ? " file" : " files");
+  if (unpacking.failure) {
+    std::cout << name << ": debundle stops: " << *unpacking.failure << '\n';
+  } else if (!unpacking.warnings.empty()) {
+    std::cout << name << ": unpacks into " << count << ", with warnings\n";
+  } else {
+    std::cout << name << ": unpacks cleanly into " << count << '\n';
+  }
+  return unpacking.clean() ? 0 : kRefused;
 }
 
 // A whole number from `least` to `most`, or a usage error naming the option.
@@ -185,7 +205,12 @@ int preview(const Invocation& call) {
   }
   if (call.palette) options.palette = readPalette({*call.palette, readFile(*call.palette)});
   const InputFile source{call.operands[0], readFile(call.operands[0])};
-  const Bytes png = encodePng(drawSheet(source, imagesOf(source), options));
+  const Images images = imagesOf(source);
+  if (images.stop) {
+    std::cerr << "bundle: " << source.name << ": debundle stops: " << *images.stop
+              << "; drawn are the images it writes before\n";
+  }
+  const Bytes png = encodePng(drawSheet(source, images.bytes, options));
   const fs::path target = call.output ? fs::path(*call.output)
                                       : fs::path(baseName(source.name)).replace_extension(".png");
   writeFile(target, png, call.force);

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <map>
 
+#include "base/ascii.h"
+#include "convert/archive_registry.h"
 #include "convert/block_decoder.h"
 #include "convert/conversion.h"
-#include "fileio/file_name.h"
 #include "platform/memory_host.h"
 #include "shell/program.h"
 
 namespace debundle {
 namespace {
+
+// "1 byte", "4,096 bytes".
+std::string byteCount(std::int64_t count) {
+  return withThousands(count) + (count == 1 ? " byte" : " bytes");
+}
 
 // A folder in memory holding the archive alone, which notes what debundle
 // does in it without a word.
@@ -55,8 +61,7 @@ class WatchedFolder final : public MemoryHost, public ConversionObserver {
   std::vector<std::string> warnings(bool finished) const {
     std::vector<std::string> warnings;
     if (pastEnd_ > 0) {
-      warnings.push_back("reads " + withThousands(pastEnd_) +
-                         " bytes past the archive's end (it holds " +
+      warnings.push_back("reads " + byteCount(pastEnd_) + " past the archive's end (it holds " +
                          withThousands(archiveSize_) + "); they unpack as zeros");
     }
     for (const std::string& name : order_) {
@@ -67,17 +72,21 @@ class WatchedFolder final : public MemoryHost, public ConversionObserver {
                            "writing replaces the others");
       }
     }
-    for (const auto& [block, count] : oddBlocks_) {
+    if (!oddBlocks_.empty()) {
+      const auto [block, count] = oddBlocks_.front();
       const std::int32_t image = BlockDecoder::kImageSize;
-      warnings.push_back(
-          "block " + std::to_string(block) + " decodes to " + withThousands(count) +
-          " bytes, not 4,096; " +
-          (count < image ? "the rest of its image is the block before's"
-                         : "the last " + withThousands(count - image) + " are dropped"));
+      warnings.push_back("block " + std::to_string(block) + " decodes to " + byteCount(count) +
+                         ", not 4,096; " +
+                         (count < image ? "the rest of its image is left from the block before"
+                                        : "the last " + byteCount(count - image) + " are dropped"));
+    }
+    if (oddBlocks_.size() > 1) {
+      warnings.push_back(std::to_string(oddBlocks_.size() - 1) +
+                         " more blocks decode to other than 4,096 bytes");
     }
     // Where debundle stops early, what it would have read after is moot.
     if (finished && end_ < archiveSize_) {
-      warnings.push_back("the last " + withThousands(archiveSize_ - end_) + " bytes (from byte " +
+      warnings.push_back("the last " + byteCount(archiveSize_ - end_) + " (from byte " +
                          withThousands(end_) + ") belong to no entry; they are not unpacked");
     }
     return warnings;
@@ -103,10 +112,9 @@ std::string lastLine(const std::string& console) {
 }  // namespace
 
 Unpacking unpackInMemory(ArchiveKind kind, const Bytes& archive) {
-  const auto names = std::find_if(kArchiveKinds.begin(), kArchiveKinds.end(),
-                                  [&](const ArchiveKindName& name) { return name.kind == kind; });
-  WatchedFolder folder(std::string(names->archiveName), archive);
-  const int status = runDebundle(folder, upperCase(names->word), &folder);
+  const KnownArchive& known = knownArchive(kind);
+  WatchedFolder folder(std::string(known.archiveName), archive);
+  const int status = runDebundle(folder, upperCase(known.word), &folder);
   Unpacking unpacking{folder.written(), std::nullopt, folder.warnings(status == 0)};
   if (status != 0) unpacking.failure = lastLine(folder.output);
   return unpacking;

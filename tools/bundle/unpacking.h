@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bundle/archive_report.h"
 #include "bundle/packing.h"
+#include "convert/archive_registry.h"
 
 namespace debundle {
 

@@ -1,0 +1,74 @@
+// Archives that debundle stops in, or unpacks with something left unsaid,
+// for the tests that compare bundle check with debundle.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bundle/sample_images.h"
+#include "bundle/sample_set.h"
+#include "support/archive_bytes.h"
+
+namespace debundle::testing {
+
+struct HostileArchive {
+  std::string what;
+  ArchiveKind kind;
+  Bytes bytes;
+};
+
+// Sixty boards that are each a run of one byte value.
+inline Bytes runBoards() {
+  return wallBoardArchive({}, std::vector<EncodedBlock>(60, encodeBlock(runImage(1))));
+}
+
+inline std::vector<HostileArchive> hostileArchives() {
+  Bytes shortStream = runBoards();
+  // The last block claims two bytes more than the archive holds; its codes
+  // end before them.
+  encodeInt16(&shortStream[2 * 59],
+              static_cast<std::int16_t>(decodeInt16(&shortStream[2 * 59]) + 2));
+  Bytes oneCode = runBoards();
+  encodeInt16(&oneCode[120], 0);  // block 0's W: a single code
+  Bytes sounds;                   // one sound of 2 bytes at 8, then 4 bytes of nothing
+  appendInt16(sounds, 1);
+  appendInt32(sounds, 8);
+  appendInt16(sounds, 2);
+  appendText(sounds, "abcdef");
+  Bytes badOffset;  // a sound at offset -1
+  appendInt16(badOffset, 1);
+  appendInt32(badOffset, -1);
+  appendInt16(badOffset, 0);
+  std::vector<HostileArchive> archives{
+      {"a first song named con", ArchiveKind::Songs, songArchive(2, {{"con", 26}, {"a", 26}}, "")},
+      {"a song name with a dot", ArchiveKind::Songs, songArchive(1, {{"a.b", 14}}, "xyz")},
+      {"a song directory cut short", ArchiveKind::Songs, songArchive(3, {{"a", 38}}, "")},
+      {"two songs of one file", ArchiveKind::Songs,
+       songArchive(2, {{"intro", 26}, {"INTRO", 29}}, "abcdefg")},
+      {"too many songs", ArchiveKind::Songs, {66, 0}},
+      {"boards read past the end", ArchiveKind::Boards, shortStream},
+      {"a board of one code", ArchiveKind::Boards, oneCode},
+      {"a boards length table cut short", ArchiveKind::Boards, Bytes(50, 0)},
+      {"walls of a header alone", ArchiveKind::Walls, Bytes(448, 7)},
+      {"bytes after the last sound", ArchiveKind::Sounds, sounds},
+      {"a sound at offset -1", ArchiveKind::Sounds, badOffset},
+      {"more sounds than names", ArchiveKind::Sounds, {34, 0}},
+      {"pictures cut short", ArchiveKind::Tanvo, Bytes(20000, 'p')},
+      {"a story record of negative length", ArchiveKind::Story, storyArchive({300, 256}, {})},
+      {"a story record at a negative offset", ArchiveKind::Story, storyArchive({-2, -1}, {})},
+  };
+  // Each sample archive whole, cut in half, and cut to its first ten bytes.
+  for (const KnownArchive& known : kArchives) {
+    const ArchiveKind kind = known.kind;
+    const InputFile sample = sampleArchive(kind);
+    archives.push_back({"the sample " + sample.name, kind, sample.bytes});
+    archives.push_back(
+        {"half the sample " + sample.name, kind,
+         Bytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() / 2)});
+    archives.push_back({"ten bytes of the sample " + sample.name, kind,
+                        Bytes(sample.bytes.begin(), sample.bytes.begin() + 10)});
+  }
+  return archives;
+}
+
+}  // namespace debundle::testing
