@@ -8,7 +8,6 @@
 #else
 #include "platform/posix_host.h"
 #endif
-#include "base/failure.h"
 #include "shell/command_argument.h"
 #include "shell/program.h"
 

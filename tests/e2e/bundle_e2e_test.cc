@@ -94,6 +94,11 @@ TEST(BundleEndToEnd, CommandLine) {
        "",
        "bundle: unknown kind \"maps\"\nTry 'bundle --help'.\n"},
       {{"-h"}, 0, "Usage: bundle COMMAND", ""},
+      {{"check"}, 2, "", "bundle: usage: bundle check ARCHIVE\nTry 'bundle --help'.\n"},
+      {{"list", "A.BND", "B.BND"},
+       2,
+       "",
+       "bundle: usage: bundle list ARCHIVE\nTry 'bundle --help'.\n"},
       {{"list", "-h"}, 0, "Usage: bundle list ARCHIVE [OPTIONS]\nShows", ""},
       // Options belong to the commands that take them.
       {{"list", "SONGS.BND", "--scale", "3", "-o", "x", "--palette", "nope"},
@@ -221,6 +226,16 @@ TEST(BundleEndToEnd, Preview) {
             "BOARDS.png: " + withThousands(static_cast<std::int64_t>(png.size())) + " bytes\n");
   EXPECT_EQ(Bytes(png.begin(), png.begin() + 8),
             (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+  // An archive that debundle stops in: the images before, and a note.
+  Bytes archive = sampleArchive(ArchiveKind::Boards).bytes;
+  encodeInt16(&archive[2 * 2], -1);  // block 2's code stream cannot be made
+  folder.write("BOARDS.BND", archive);
+  const RunResult partial = runBundle(folder.path(), {"preview", "BOARDS.BND", "-o", "P.png"});
+  EXPECT_EQ(partial.exitStatus, 0);
+  EXPECT_EQ(withoutPlaces(partial.errors),
+            "bundle: BOARDS.BND: debundle stops: Illegal function call in module DEBUNDL  at "
+            "address PPPP:PPPP; drawn are the images it writes before\n");
+  EXPECT_TRUE(partial.output.starts_with("P.png: ")) << partial.output;
 }
 
 TEST(BundleEndToEnd, ListAndCheck) {

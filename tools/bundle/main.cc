@@ -142,8 +142,8 @@ ArchiveKind kindOf(const Invocation& call) {
 // The entries as the archive's layout has them; where debundle would stop,
 // also its report, and exit status 1.
 int list(const Invocation& call) {
-  const std::string& name = call.operands[0];
   const ArchiveKind kind = kindOf(call);
+  const std::string& name = call.operands[0];
   const Bytes archive = readFile(name);
   for (const std::string& entry : listEntries(kind, archive)) std::cout << entry << '\n';
   const Unpacking unpacking = unpackInMemory(kind, archive);
@@ -155,8 +155,9 @@ int list(const Invocation& call) {
 
 // What debundle would write, what it does without a word, and how it ends.
 int check(const Invocation& call) {
+  const ArchiveKind kind = kindOf(call);
   const std::string& name = call.operands[0];
-  const Unpacking unpacking = unpackInMemory(kindOf(call), readFile(name));
+  const Unpacking unpacking = unpackInMemory(kind, readFile(name));
   for (const WrittenFile& file : unpacking.files) {
     std::cout << name << ": writes " << file.name << ", "
               << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
