@@ -1,10 +1,15 @@
 // Writes the seed corpora: each conversion's sample archive, under the
-// archive's word, and for the block decoder the sample boards' blocks in its input form.
+// archive's word, and for the block decoder the sample boards' blocks in its
+// input form; for the block decoder, walls and boards also the hostile
+// shapes whose codes walk dictionary loops.
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "base/int_fields.h"
 #include "bundle/sample_set.h"
+#include "support/archive_bytes.h"
+#include "support/looping_blocks.h"
 
 namespace fs = std::filesystem;
 using namespace debundle;
@@ -18,6 +23,33 @@ void save(const fs::path& path, const Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
+// The block decoder's input form: per block W, the stream's length, the
+// stream.
+Bytes blockSeries(const std::vector<EncodedBlock>& blocks) {
+  Bytes series;
+  for (const EncodedBlock& block : blocks) {
+    appendInt16(series, block.lastEntry);
+    appendInt16(series, static_cast<std::int16_t>(block.stream.size()));
+    series.insert(series.end(), block.stream.begin(), block.stream.end());
+  }
+  return series;
+}
+
+void saveHostileShapes(const fs::path& corpora) {
+  for (const auto& [name, blocks] : testing::hostileShapes()) {
+    save(corpora / "block_decoder" / name, blockSeries(blocks));
+    // Archives of the shape's blocks in turn; the fuzzer cuts the walls to
+    // its longest input.
+    for (const auto& [target, count, header] :
+         {std::tuple{"boards", 60, Bytes()}, std::tuple{"walls", 448, Bytes(448, 0)}}) {
+      std::vector<EncodedBlock> archive;
+      for (int j = 0; j < count; ++j)
+        archive.push_back(blocks[static_cast<std::size_t>(j) % blocks.size()]);
+      save(corpora / target / name, testing::wallBoardArchive(header, archive));
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,23 +59,22 @@ int main(int argc, char** argv) {
     const InputFile archive = sampleArchive(known.kind);
     save(corpora / known.word / archive.name, archive.bytes);
   }
-  // BOARDS.BND: 60 lengths, then per block W and the stream.
+  // BOARDS.BND: 60 lengths, then per block W and the stream; six blocks a
+  // seed.
   const Bytes boards = sampleArchive(ArchiveKind::Boards).bytes;
   std::size_t at = 120;
   for (int j = 0; j < 60; j += 6) {
-    Bytes blocks;
+    std::vector<EncodedBlock> blocks;
     for (int k = j; k < j + 6; ++k) {
-      const std::size_t start = at;
       const auto length =
           static_cast<std::size_t>(decodeInt16(&boards[2 * static_cast<std::size_t>(k)]));
-      blocks.insert(blocks.end(), boards.begin() + static_cast<std::ptrdiff_t>(start),
-                    boards.begin() + static_cast<std::ptrdiff_t>(start + 2));
-      appendInt16(blocks, static_cast<std::int16_t>(length));
-      blocks.insert(blocks.end(), boards.begin() + static_cast<std::ptrdiff_t>(start + 2),
-                    boards.begin() + static_cast<std::ptrdiff_t>(start + 2 + length));
+      const auto stream = boards.begin() + static_cast<std::ptrdiff_t>(at + 2);
+      blocks.push_back({decodeInt16(&boards[at]),
+                        Bytes(stream, stream + static_cast<std::ptrdiff_t>(length)), 0});
       at += 2 + length;
     }
-    save(corpora / "block_decoder" / ("boards-" + std::to_string(j)), blocks);
+    save(corpora / "block_decoder" / ("boards-" + std::to_string(j)), blockSeries(blocks));
   }
+  saveHostileShapes(corpora);
   return 0;
 }

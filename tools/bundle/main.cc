@@ -320,7 +320,10 @@ const std::array<Command, 10> kCommands{{
 // "-o PATH", "--force": an option as its help and its messages show it.
 std::string spelled(const Option& option) {
   std::string text(option.name);
-  if (!option.value.empty()) text += " " + std::string(option.value);
+  if (!option.value.empty()) {
+    text += ' ';
+    text += option.value;
+  }
   return text;
 }
 
