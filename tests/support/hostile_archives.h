@@ -1,13 +1,16 @@
 // Archives that debundle stops in, or unpacks with something left unsaid,
-// for the tests that compare bundle check with debundle.
+// and the conversions' fuzz seeds, whole and cut short: for the tests that
+// compare bundle check with debundle.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
 #include "support/archive_bytes.h"
+#include "support/seed_corpora.h"
 
 namespace debundle::testing {
 
@@ -57,16 +60,20 @@ inline std::vector<HostileArchive> hostileArchives() {
       {"a story record of negative length", ArchiveKind::Story, storyArchive({300, 256}, {})},
       {"a story record at a negative offset", ArchiveKind::Story, storyArchive({-2, -1}, {})},
   };
-  // Each sample archive whole, cut in half, and cut to its first ten bytes.
-  for (const KnownArchive& known : kArchives) {
-    const ArchiveKind kind = known.kind;
-    const InputFile sample = sampleArchive(kind);
-    archives.push_back({"the sample " + sample.name, kind, sample.bytes});
+  // Each of the conversions' fuzz seeds whole, cut in half, and cut to its
+  // first ten bytes.
+  for (const Seed& seed : seedCorpora()) {
+    const auto known = std::find_if(kArchives.begin(), kArchives.end(),
+                                    [&](const KnownArchive& k) { return k.word == seed.target; });
+    if (known == kArchives.end()) continue;  // the block decoder's
+    const std::string what = "the " + seed.target + " seed " + seed.name;
+    const auto cut = [&](std::size_t size) {
+      return Bytes(seed.bytes.begin(), seed.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    archives.push_back({what, known->kind, seed.bytes});
+    archives.push_back({"half " + what, known->kind, cut(seed.bytes.size() / 2)});
     archives.push_back(
-        {"half the sample " + sample.name, kind,
-         Bytes(sample.bytes.begin(), sample.bytes.begin() + sample.bytes.size() / 2)});
-    archives.push_back({"ten bytes of the sample " + sample.name, kind,
-                        Bytes(sample.bytes.begin(), sample.bytes.begin() + 10)});
+        {"ten bytes of " + what, known->kind, cut(std::min<std::size_t>(10, seed.bytes.size()))});
   }
   return archives;
 }
