@@ -5,6 +5,7 @@
 
 #include "base/int_fields.h"
 #include "bundle/sample_set.h"
+#include "convert/wall_board_format.h"
 
 namespace fs = std::filesystem;
 using namespace debundle;
@@ -27,21 +28,22 @@ int main(int argc, char** argv) {
     const InputFile archive = sampleArchive(known.kind);
     save(corpora / known.word / archive.name, archive.bytes);
   }
-  // BOARDS.BND: 60 lengths, then per block W and the stream.
+  // The sample boards' blocks, six to a seed, each as W, its length and the
+  // stream.
+  constexpr int kBlocksPerSeed = 6;
   const Bytes boards = sampleArchive(ArchiveKind::Boards).bytes;
-  std::size_t at = 120;
-  for (int j = 0; j < 60; j += 6) {
+  std::size_t at = static_cast<std::size_t>(firstBlockOffset(kBoards));
+  for (int j = 0; j < kBoards.blockCount; j += kBlocksPerSeed) {
     Bytes blocks;
-    for (int k = j; k < j + 6; ++k) {
-      const std::size_t start = at;
-      const auto length =
-          static_cast<std::size_t>(decodeInt16(&boards[2 * static_cast<std::size_t>(k)]));
-      blocks.insert(blocks.end(), boards.begin() + static_cast<std::ptrdiff_t>(start),
-                    boards.begin() + static_cast<std::ptrdiff_t>(start + 2));
+    for (int k = j; k < j + kBlocksPerSeed; ++k) {
+      const auto length = static_cast<std::size_t>(decodeInt16(
+          &boards[static_cast<std::size_t>(kBoards.archiveHeader + kBlockLengthSize * k)]));
+      const auto block = boards.begin() + static_cast<std::ptrdiff_t>(at);
+      blocks.insert(blocks.end(), block, block + kBlockHeadSize);
       appendInt16(blocks, static_cast<std::int16_t>(length));
-      blocks.insert(blocks.end(), boards.begin() + static_cast<std::ptrdiff_t>(start + 2),
-                    boards.begin() + static_cast<std::ptrdiff_t>(start + 2 + length));
-      at += 2 + length;
+      blocks.insert(blocks.end(), block + kBlockHeadSize,
+                    block + kBlockHeadSize + static_cast<std::ptrdiff_t>(length));
+      at += kBlockHeadSize + length;
     }
     save(corpora / "block_decoder" / ("boards-" + std::to_string(j)), blocks);
   }

@@ -9,6 +9,9 @@
 #include "bundle/lzw_encoder.h"
 #include "bundle/packing.h"
 #include "convert/conversion.h"
+#include "convert/song_format.h"
+#include "convert/story_format.h"
+#include "convert/wall_board_format.h"
 #include "platform/memory_host.h"
 #include "shell/console.h"
 
@@ -21,53 +24,33 @@ inline Bytes textBytes(std::string_view text) {
 // A wall or board archive: the header (walls only), the length table, then
 // each block's W and code stream.
 inline Bytes wallBoardArchive(const Bytes& header, const std::vector<EncodedBlock>& blocks) {
-  Bytes archive = header;
-  for (const EncodedBlock& block : blocks) {
-    appendInt16(archive, static_cast<std::int16_t>(block.stream.size()));
-  }
-  for (const EncodedBlock& block : blocks) {
-    appendInt16(archive, block.lastEntry);
-    archive.insert(archive.end(), block.stream.begin(), block.stream.end());
-  }
-  return archive;
+  WallBoardWriter archive(header);
+  for (const EncodedBlock& block : blocks) archive.addBlock(block.lastEntry, block.stream);
+  return archive.finish();
 }
 
-// A story record as STORY.BND stores it: each byte XOR the stored byte
-// before it, then one more stored byte, which is never decoded.
+// A story record as STORY.BND stores it, ended by a stored byte that must
+// never be decoded.
 inline Bytes storedRecord(std::string_view plain) {
   Bytes record;
-  std::uint8_t previous = 0;
-  for (const char c : plain) record.push_back(previous ^= static_cast<std::uint8_t>(c));
-  record.push_back(0x7A);
+  appendStoredRecord(record, textBytes(plain), 0x7A);
   return record;
 }
 
 // STORY.BND: the 128-entry offset table (entries not given are 0), then
 // `data` from offset 256.
 inline Bytes storyArchive(const std::vector<std::int16_t>& entries, const Bytes& data) {
-  Bytes archive;
-  for (const std::int16_t entry : entries) appendInt16(archive, entry);
-  archive.resize(256, 0);
+  Bytes archive = storyTable(entries);
   archive.insert(archive.end(), data.begin(), data.end());
   return archive;
 }
-
-struct SongEntry {
-  std::string name;  // the 8 stored bytes, padded with 0
-  std::int32_t offset;
-};
 
 // SONGS.BND: the count, the directory entries given, then `data`.
 inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs,
                          std::string_view data) {
   Bytes archive;
   appendInt16(archive, count);
-  for (const SongEntry& song : songs) {
-    std::string name = song.name;
-    name.resize(8, '\0');
-    appendText(archive, name);
-    appendInt32(archive, song.offset);
-  }
+  for (const SongEntry& song : songs) song.appendTo(archive);
   appendText(archive, data);
   return archive;
 }
