@@ -1,5 +1,6 @@
-// The Int16 count ahead of a directory of entries (songs, sounds), and
-// whether it fits a directory of fixed capacity.
+// The directories of the songs and sounds archives: an Int16 count, then
+// entries of one fixed size, at most a fixed capacity of them. Whether a
+// count fits, reading it, and the size of a directory.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,13 @@
 #include "fileio/archive_file.h"
 
 namespace debundle {
+
+inline constexpr int kDirectoryCountSize = 2;
+
+// The bytes ahead of the entries' data: the count and `count` entries.
+constexpr std::int64_t directorySize(int entrySize, std::int64_t count) {
+  return kDirectoryCountSize + entrySize * count;
+}
 
 // Counts above the capacity do not fit, nor -32,768, for which count - 1
 // wraps to 32,767. Counts of 0 and below fit: such a directory is empty.

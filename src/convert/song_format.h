@@ -19,20 +19,15 @@
 #include <string_view>
 
 #include "base/int_fields.h"
+#include "convert/directory_count.h"
 
 namespace debundle {
 
 inline constexpr std::string_view kSongsArchiveName = "SONGS.BND";
 inline constexpr int kSongDirectoryCapacity = 65;
-inline constexpr int kSongCountSize = 2;
 inline constexpr int kSongNameSize = 8;
 inline constexpr int kSongEntrySize = kSongNameSize + 4;
 inline constexpr std::string_view kSongExtension = ".TUN";
-
-// The bytes ahead of the first song when the directory holds `count` songs.
-constexpr std::int64_t songDirectorySize(std::int64_t count) {
-  return kSongCountSize + kSongEntrySize * count;
-}
 
 struct SongEntry {
   std::string name;

@@ -20,19 +20,14 @@
 #include <string_view>
 
 #include "base/int_fields.h"
+#include "convert/directory_count.h"
 #include "fileio/byte_buffer.h"
 
 namespace debundle {
 
 inline constexpr std::string_view kSoundsArchiveName = "SOUNDS.BND";
 inline constexpr int kSoundDirectoryCapacity = 51;
-inline constexpr int kSoundCountSize = 2;
 inline constexpr int kSoundEntrySize = 6;
-
-// The bytes ahead of the samples when the directory holds `count` sounds.
-constexpr std::int64_t soundDirectorySize(std::int64_t count) {
-  return kSoundCountSize + kSoundEntrySize * count;
-}
 
 struct SoundEntry {
   std::int32_t offset;

@@ -47,7 +47,7 @@ Bytes packSongs(std::span<const InputFile> songs) {
   Bytes directory;
   Bytes data;
   appendInt16(directory, static_cast<std::int16_t>(songs.size()));
-  const auto dataStart = songDirectorySize(static_cast<std::int64_t>(songs.size()));
+  const auto dataStart = directorySize(kSongEntrySize, std::ssize(songs));
   for (const InputFile& song : songs) {
     const std::string name = songName(song);
     if (song.bytes.size() > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {

@@ -83,7 +83,7 @@ Bytes packSounds(std::span<const InputFile> sounds) {
   Bytes archive;
   Bytes data;
   appendInt16(archive, static_cast<std::int16_t>(sounds.size()));
-  const auto dataStart = soundDirectorySize(static_cast<std::int64_t>(sounds.size()));
+  const auto dataStart = directorySize(kSoundEntrySize, std::ssize(sounds));
   for (const InputFile& sound : sounds) {
     const Bytes samples = waveSamples(sound);
     const SoundEntry entry{static_cast<std::int32_t>(dataStart + std::ssize(data)),
