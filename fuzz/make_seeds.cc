@@ -1,5 +1,6 @@
 // Writes the seed corpora: each conversion's sample archive, under the
-// archive's word, and for the block decoder the sample boards' blocks in its input form.
+// archive's word, and for the block decoder the sample boards' blocks in
+// its input form.
 #include <filesystem>
 #include <fstream>
 
