@@ -73,24 +73,26 @@ inline Bytes storyArchive(const std::vector<std::int16_t>& entries, const Bytes&
   return archive;
 }
 
-// SONGS.BND: the count, the directory entries given, then `data`.
-inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs,
-                         std::string_view data) {
+// SONGS.BND or SOUNDS.BND: the count, the directory entries given (as
+// many as the count or not), then `data`.
+template <typename Entry>
+Bytes directoryArchive(std::int16_t count, const std::vector<Entry>& entries,
+                       std::string_view data) {
   Bytes archive;
   appendInt16(archive, count);
-  for (const SongEntry& song : songs) song.appendTo(archive);
+  for (const Entry& entry : entries) entry.appendTo(archive);
   appendText(archive, data);
   return archive;
 }
 
-// SOUNDS.BND: the count, the directory entries given, then `data`.
+inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs,
+                         std::string_view data) {
+  return directoryArchive(count, songs, data);
+}
+
 inline Bytes soundArchive(std::int16_t count, const std::vector<SoundEntry>& sounds,
                           std::string_view data = {}) {
-  Bytes archive;
-  appendInt16(archive, count);
-  for (const SoundEntry& sound : sounds) sound.appendTo(archive);
-  appendText(archive, data);
-  return archive;
+  return directoryArchive(count, sounds, data);
 }
 
 // The 44-byte header of a WAV file of `length` samples, field by field, to

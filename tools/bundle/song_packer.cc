@@ -44,10 +44,7 @@ Bytes packSongs(std::span<const InputFile> songs) {
            "is song " + std::to_string(kSongDirectoryCapacity + 1) +
                "; the archive holds at most " + std::to_string(kSongDirectoryCapacity));
   }
-  Bytes directory;
-  Bytes data;
-  appendInt16(directory, static_cast<std::int16_t>(songs.size()));
-  const auto dataStart = directorySize(kSongEntrySize, std::ssize(songs));
+  DirectoryWriter archive(static_cast<std::int16_t>(songs.size()), kSongEntrySize);
   for (const InputFile& song : songs) {
     const std::string name = songName(song);
     if (song.bytes.size() > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
@@ -55,12 +52,9 @@ Bytes packSongs(std::span<const InputFile> songs) {
                             " bytes long; a song holds at most " +
                             withThousands(ByteBuffer::kMaxSize));
     }
-    const SongEntry entry{name, static_cast<std::int32_t>(dataStart + std::ssize(data))};
-    entry.appendTo(directory);
-    data.insert(data.end(), song.bytes.begin(), song.bytes.end());
+    archive.add(SongEntry{name, archive.nextOffset()}, song.bytes);
   }
-  directory.insert(directory.end(), data.begin(), data.end());
-  return directory;
+  return archive.finish();
 }
 
 }  // namespace debundle

@@ -80,19 +80,13 @@ Bytes packSounds(std::span<const InputFile> sounds) {
                                  " as sound " + std::to_string(named - kSoundNames.begin() + 1));
     }
   }
-  Bytes archive;
-  Bytes data;
-  appendInt16(archive, static_cast<std::int16_t>(sounds.size()));
-  const auto dataStart = directorySize(kSoundEntrySize, std::ssize(sounds));
+  DirectoryWriter archive(static_cast<std::int16_t>(sounds.size()), kSoundEntrySize);
   for (const InputFile& sound : sounds) {
     const Bytes samples = waveSamples(sound);
-    const SoundEntry entry{static_cast<std::int32_t>(dataStart + std::ssize(data)),
-                           static_cast<std::int16_t>(samples.size())};
-    entry.appendTo(archive);
-    data.insert(data.end(), samples.begin(), samples.end());
+    archive.add(SoundEntry{archive.nextOffset(), static_cast<std::int16_t>(samples.size())},
+                samples);
   }
-  archive.insert(archive.end(), data.begin(), data.end());
-  return archive;
+  return archive.finish();
 }
 
 }  // namespace debundle
