@@ -1,7 +1,15 @@
 // What a converter works with: where its progress texts go, the archive
 // handle (number 1), the output handle (number 2), and the PowerTable built
 // before dispatch.
-//
+#pragma once
+
+#include <string_view>
+
+#include "convert/power_table.h"
+#include "fileio/archive_file.h"
+
+namespace debundle {
+
 // A note on the converters themselves. Their byte handling is the program's
 // behaviour, not a detail of it: every buffer made, sliced, read or written,
 // at the size and in the order it is, is a point where a damaged archive
@@ -12,14 +20,6 @@
 // damaged archive does, so these operations stay as they are even where
 // they look roundabout. The layouts they read are described once, in the
 // *_format.h header beside each converter.
-#pragma once
-
-#include <string_view>
-
-#include "convert/power_table.h"
-#include "fileio/archive_file.h"
-
-namespace debundle {
 
 // The converters' progress lines ("Generating WALLS.DAT..."). The program's
 // console takes them; anything else that runs a converter may record them.
