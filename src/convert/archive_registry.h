@@ -5,8 +5,8 @@
 // converter. Plain constant data: nothing runs at start-up.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "convert/conversion.h"
@@ -42,9 +42,17 @@ inline constexpr std::array<KnownArchive, 6> kArchives{{
     // clang-format on
 }};
 
+// Each archive's menu key is its place in the menu, and its kind its index.
+static_assert([] {
+  for (std::size_t i = 0; i < kArchives.size(); ++i) {
+    if (kArchives[i].id != static_cast<char>('1' + i)) return false;
+    if (static_cast<std::size_t>(kArchives[i].kind) != i) return false;
+  }
+  return true;
+}());
+
 constexpr const KnownArchive& knownArchive(ArchiveKind kind) {
-  return *std::find_if(kArchives.begin(), kArchives.end(),
-                       [kind](const KnownArchive& archive) { return archive.kind == kind; });
+  return kArchives[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace debundle
