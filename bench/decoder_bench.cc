@@ -1,67 +1,75 @@
 // decodeBlock against the plain stack-walking reference, in decoded bytes
-// per second, on a run-heavy, an image-like and an incompressible block.
+// per second, on a run-heavy, an image-like and an incompressible block, and
+// on the hostile shapes whose codes walk dictionary loops.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "bundle/lzw_encoder.h"
 #include "bundle/sample_images.h"
 #include "convert/block_decoder.h"
 #include "reference_decoder.h"
+#include "support/looping_blocks.h"
 
 namespace debundle {
 namespace {
 
-enum class Kind { Runs, ImageLike, Incompressible, SelfLoops };
-
-// Hostile: a run that fills the image, then 3,740 codes that each name the
-// entry they define, whose chains loop to the walk's limit.
-EncodedBlock selfLoops() {
-  std::vector<int> codes{0x61};
-  for (int next = 257; next < 4096; ++next) codes.push_back(next < 356 ? next - 1 : next);
-  return {4095, packCodes(codes), 4096};
+// The blocks of each case, decoded in turn.
+std::vector<testing::HostileShape> cases() {
+  std::vector<testing::HostileShape> all = {
+      {"runs", {encodeBlock(runImage(0x61))}},
+      {"image_like", {encodeBlock(tiledImage(7))}},
+      {"incompressible", {encodeBlock(noiseImage(7))}},
+  };
+  for (testing::HostileShape& shape : testing::hostileShapes()) all.push_back(std::move(shape));
+  return all;
 }
 
-EncodedBlock blockOf(Kind kind) {
-  switch (kind) {
-    case Kind::Runs:
-      return encodeBlock(runImage(0x61));
-    case Kind::ImageLike:
-      return encodeBlock(tiledImage(7));
-    case Kind::Incompressible:
-      break;
-    case Kind::SelfLoops:
-      return selfLoops();
+template <typename Decode>
+void decodeInTurn(benchmark::State& state, const std::vector<EncodedBlock>& blocks,
+                  Decode decode) {
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      decode(i);
+      bytes += static_cast<std::int64_t>(blocks[i].consumed);
+    }
   }
-  return encodeBlock(noiseImage(7));
+  state.SetBytesProcessed(bytes);
 }
 
-void decoder(benchmark::State& state, Kind kind) {
-  const EncodedBlock block = blockOf(kind);
-  const ByteBuffer stream = ByteBuffer::ofBytes(block.stream);
+void decoder(benchmark::State& state, const std::vector<EncodedBlock>& blocks) {
+  std::vector<ByteBuffer> streams;
+  for (const EncodedBlock& block : blocks) streams.push_back(ByteBuffer::ofBytes(block.stream));
   const PowerTable powers = buildPowerTable();
   BlockDecoder decoder(powers);
   decoder.startConversion();
-  for (auto _ : state) benchmark::DoNotOptimize(decoder.decodeBlock(block.lastEntry, stream));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.consumed));
+  decodeInTurn(state, blocks, [&](std::size_t i) {
+    benchmark::DoNotOptimize(decoder.decodeBlock(blocks[i].lastEntry, streams[i]));
+  });
 }
 
-void reference(benchmark::State& state, Kind kind) {
-  const EncodedBlock block = blockOf(kind);
+void reference(benchmark::State& state, const std::vector<EncodedBlock>& blocks) {
   ReferenceDecoder decoder;
   decoder.startConversion();
-  for (auto _ : state) benchmark::DoNotOptimize(decoder.decodeBlock(block.lastEntry, block.stream));
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(block.consumed));
+  decodeInTurn(state, blocks, [&](std::size_t i) {
+    benchmark::DoNotOptimize(decoder.decodeBlock(blocks[i].lastEntry, blocks[i].stream));
+  });
 }
-
-BENCHMARK_CAPTURE(decoder, runs, Kind::Runs);
-BENCHMARK_CAPTURE(reference, runs, Kind::Runs);
-BENCHMARK_CAPTURE(decoder, image_like, Kind::ImageLike);
-BENCHMARK_CAPTURE(reference, image_like, Kind::ImageLike);
-BENCHMARK_CAPTURE(decoder, incompressible, Kind::Incompressible);
-BENCHMARK_CAPTURE(reference, incompressible, Kind::Incompressible);
-BENCHMARK_CAPTURE(decoder, self_loops, Kind::SelfLoops);
-BENCHMARK_CAPTURE(reference, self_loops, Kind::SelfLoops);
 
 }  // namespace
 }  // namespace debundle
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace debundle;
+  for (const testing::HostileShape& shape : cases()) {
+    benchmark::RegisterBenchmark((std::string("decoder/") + shape.name).c_str(), decoder,
+                                 shape.blocks);
+    benchmark::RegisterBenchmark((std::string("reference/") + shape.name).c_str(), reference,
+                                 shape.blocks);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "base/failure.h"
 
@@ -23,6 +25,8 @@ constexpr int kFirstEntry = 256;
 constexpr int kFirstWidth = 9;
 constexpr int kLastEntryLimit = 4096;
 constexpr int kLoadPadding = 4;
+// What a chain that loops leaves as its first value.
+constexpr std::int16_t kNotAByte = 4096;
 
 std::uint32_t load32(const std::uint8_t* bytes) {
   std::uint32_t word;
@@ -47,11 +51,213 @@ void copyString(std::uint8_t* to, const std::uint8_t* from, int length) {
 
 }  // namespace
 
+// Past the image a code's string is only counted: what matters is how many
+// values the bounded walk emits and the first of them, which becomes a final
+// byte. Each code also re-points the entry it defines, and a chain can run
+// through entries this block has not redefined yet and loop (an entry named
+// before it is defined, a loop left by earlier blocks), so a walk per code
+// could take all 4,100 links each time. ChainMeter finds the chains of all
+// the block's remaining codes together. At time n (the code defining entry
+// n), entries up to n have their new prefix and the others their old one.
+// Over a span of times [lo, hi) only the entries in (lo, hi) change, so
+// every other entry's link can be followed once and its chain contracted:
+// the span is halved, each half contracts the entries that the other half
+// fixes, and a short span walks its contracted chains time by time. Each
+// level costs one pass over its entries: n log n in all for n codes.
+//
+// A chain that loops never reaches a byte, so the walk stops at its limit,
+// having emitted 4,101 values; the value it leaves is an entry number, which
+// fails wherever it is later stored as a byte. Which entry it is matters
+// nowhere else, so a loop's first value is reported as kLoops.
+class BlockDecoder::ChainMeter {
+ public:
+  static constexpr std::int16_t kLoops = -1;
+  struct Chain {
+    std::int32_t length;  // values the walk emits
+    std::int16_t first;   // the byte it ends on, or kLoops
+  };
+
+  // prefixes: every entry's prefix before entry `begin` is defined; codes[n]
+  // the code that defines entry n, for n from begin to end - 1. Fills
+  // chains_[n] for the code that defines entry n.
+  void measure(std::span<const std::int16_t> prefixes, std::span<const std::int16_t> codes,
+               int begin, int end);
+  const Chain& chain(int entry) const { return chains_[static_cast<std::size_t>(entry)]; }
+
+ private:
+  // A contracted link: `length` links on, the chain stands at entry `to`;
+  // `to` below 256 is the byte it ends on, kLoops that it loops.
+  struct Edge {
+    std::int16_t to;
+    std::int16_t length;
+  };
+  static constexpr int kShortSpan = 16;
+  static constexpr int kLevels = 10;  // 3,840 codes halved 8 times are short
+
+  Edge* oldEdges(int level) { return &edges_[static_cast<std::size_t>(2 * level * kEntries)]; }
+  Edge* newEdges(int level) {
+    return &edges_[static_cast<std::size_t>((2 * level + 1) * kEntries)];
+  }
+  void solve(int level, int lo, int hi);
+  void walkShortSpan(int level, int lo, int hi);
+  // Follows `edge` on through the entries that `fixed` names, whose links
+  // `edgeOf` gives, to an entry that is not fixed, a byte, or a loop.
+  template <class Fixed, class EdgeOf>
+  Edge through(Edge edge, Fixed fixed, EdgeOf edgeOf);
+  template <class Fixed, class EdgeOf>
+  Edge resolve(int entry, Fixed fixed, EdgeOf edgeOf);
+  void newPass();
+
+  std::vector<Edge> edges_ = std::vector<Edge>(2 * kLevels * kEntries);
+  std::vector<Chain> chains_ = std::vector<Chain>(kEntries);
+  // Contraction of one pass: resolved_[e] is valid when marks_[e] == done_.
+  std::vector<Edge> resolved_ = std::vector<Edge>(kEntries);
+  std::vector<std::uint32_t> marks_ = std::vector<std::uint32_t>(kEntries);
+  std::vector<std::int16_t> stack_ = std::vector<std::int16_t>(kEntries);
+  std::uint32_t done_ = 0;
+};
+
+void BlockDecoder::ChainMeter::newPass() {
+  if (done_ >= 0xFFFFFFF0u) {
+    std::fill(marks_.begin(), marks_.end(), 0);
+    done_ = 0;
+  }
+  done_ += 2;
+}
+
+// Follows links from `entry`, fixed, through fixed entries to the first that
+// is not, a byte, or a loop, and records the contraction of every entry on
+// the way. An entry met again within one walk closes a loop.
+template <class Fixed, class EdgeOf>
+BlockDecoder::ChainMeter::Edge BlockDecoder::ChainMeter::resolve(int entry, Fixed fixed,
+                                                                 EdgeOf edgeOf) {
+  const std::uint32_t walking = done_ + 1;
+  int top = 0;
+  Edge rest;
+  for (int at = entry;;) {
+    marks_[static_cast<std::size_t>(at)] = walking;
+    stack_[static_cast<std::size_t>(top++)] = static_cast<std::int16_t>(at);
+    const int to = edgeOf(at).to;
+    if (to < kFirstEntry || !fixed(to)) {
+      rest = {static_cast<std::int16_t>(to), 0};
+      break;
+    }
+    const std::uint32_t mark = marks_[static_cast<std::size_t>(to)];
+    if (mark == done_) {
+      rest = resolved_[static_cast<std::size_t>(to)];
+      break;
+    }
+    if (mark == walking) {
+      rest = {kLoops, 0};
+      break;
+    }
+    at = to;
+  }
+  while (top > 0) {
+    const auto at = static_cast<std::size_t>(stack_[static_cast<std::size_t>(--top)]);
+    if (rest.to != kLoops) rest.length = static_cast<std::int16_t>(rest.length + edgeOf(at).length);
+    resolved_[at] = rest;
+    marks_[at] = done_;
+  }
+  return rest;
+}
+
+template <class Fixed, class EdgeOf>
+BlockDecoder::ChainMeter::Edge BlockDecoder::ChainMeter::through(Edge edge, Fixed fixed,
+                                                                 EdgeOf edgeOf) {
+  if (edge.to < kFirstEntry || !fixed(edge.to)) return edge;
+  const auto to = static_cast<std::size_t>(edge.to);
+  const Edge rest = marks_[to] == done_ ? resolved_[to] : resolve(edge.to, fixed, edgeOf);
+  if (rest.to == kLoops) return rest;
+  return {rest.to, static_cast<std::int16_t>(edge.length + rest.length)};
+}
+
+void BlockDecoder::ChainMeter::measure(std::span<const std::int16_t> prefixes,
+                                       std::span<const std::int16_t> codes, int begin, int end) {
+  // Entries before begin keep their new prefix and those from end on their
+  // old one for all the remaining times.
+  newPass();
+  const auto fixed = [begin, end](int entry) { return entry < begin || entry >= end; };
+  const auto link = [&prefixes](int entry) {
+    return Edge{prefixes[static_cast<std::size_t>(entry)], 1};
+  };
+  Edge* const olds = oldEdges(0);
+  Edge* const news = newEdges(0);
+  for (int entry = begin; entry < end; ++entry) {
+    const auto e = static_cast<std::size_t>(entry);
+    olds[e] = through(link(entry), fixed, link);
+    news[e] = through(Edge{codes[e], 1}, fixed, link);
+  }
+  solve(0, begin, end);
+}
+
+// Times lo to hi - 1, with the links of entries lo to hi - 1 contracted at
+// `level`: entry e has its old link before time e and its new one from it.
+void BlockDecoder::ChainMeter::solve(int level, int lo, int hi) {
+  if (hi - lo <= kShortSpan) {
+    walkShortSpan(level, lo, hi);
+    return;
+  }
+  const int mid = lo + (hi - lo) / 2;
+  const Edge* const olds = oldEdges(level);
+  const Edge* const news = newEdges(level);
+  Edge* const childOlds = oldEdges(level + 1);
+  Edge* const childNews = newEdges(level + 1);
+  const auto contract = [&](int from, int to, auto fixed, auto edgeOf) {
+    newPass();
+    for (int entry = from; entry < to; ++entry) {
+      const auto e = static_cast<std::size_t>(entry);
+      childOlds[e] = through(olds[e], fixed, edgeOf);
+      childNews[e] = through(news[e], fixed, edgeOf);
+    }
+  };
+  // Before mid, entries mid to hi - 1 still have their old links.
+  contract(
+      lo, mid, [mid, hi](int entry) { return entry >= mid && entry < hi; },
+      [olds](int entry) { return olds[entry]; });
+  solve(level + 1, lo, mid);
+  // From mid on, entries lo to mid - 1 have their new links.
+  contract(
+      mid, hi, [lo, mid](int entry) { return entry >= lo && entry < mid; },
+      [news](int entry) { return news[entry]; });
+  solve(level + 1, mid, hi);
+}
+
+// At time n the chain starts with entry n's new link and takes each entry's
+// link as it stands then; a chain that meets an entry twice loops.
+void BlockDecoder::ChainMeter::walkShortSpan(int level, int lo, int hi) {
+  const Edge* const olds = oldEdges(level);
+  const Edge* const news = newEdges(level);
+  for (int time = lo; time < hi; ++time) {
+    newPass();
+    marks_[static_cast<std::size_t>(time)] = done_;
+    Edge edge = news[time];
+    std::int32_t length = 0;
+    for (;;) {
+      length += edge.length;
+      if (edge.to < kFirstEntry) break;
+      const auto to = static_cast<std::size_t>(edge.to);
+      if (marks_[to] == done_) {
+        edge.to = kLoops;
+        break;
+      }
+      marks_[to] = done_;
+      edge = edge.to <= time ? news[to] : olds[to];
+    }
+    chains_[static_cast<std::size_t>(time)] =
+        edge.to == kLoops ? Chain{kChainLimit + 1, kLoops} : Chain{length, edge.to};
+  }
+}
+
+BlockDecoder::BlockDecoder(const PowerTable& powers) : powers_(powers) {}
+BlockDecoder::~BlockDecoder() = default;
+
 void BlockDecoder::startConversion() {
   for (int entry = 0; entry < kEntries; ++entry) {
     const bool single = entry < kFirstEntry;
     const auto own = static_cast<std::int16_t>(single ? entry : 0);
-    links_[static_cast<std::size_t>(entry)] = {own, own};
+    prefix_[static_cast<std::size_t>(entry)] = own;
+    final_[static_cast<std::size_t>(entry)] = own;
     spans_[entry] = {entry, single ? 1 : 0};
     if (single) buffer_[entry] = static_cast<std::uint8_t>(entry);
   }
@@ -63,17 +269,16 @@ void BlockDecoder::startConversion() {
 // above the next entry, chains through entries left by earlier blocks): the
 // chain is pushed last byte first, at most kChainLimit deep, then emitted in
 // order. A value that is not a byte fails where it would be stored. Returns
-// the string's first value.
+// the string's first value. Walks start within the image, so together they
+// emit at most the image and one string more.
 std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
-  if (count >= kImageSize) return countChain(code, count);
   int x = code;
   int depth = 0;
   while (x >= kFirstEntry && depth < kChainLimit) {
-    const Link& link = links_[static_cast<std::size_t>(x)];
-    chain_[static_cast<std::size_t>(depth++)] = link.final;
-    x = link.prefix;
+    chain_[static_cast<std::size_t>(depth++)] = final_[static_cast<std::size_t>(x)];
+    x = prefix_[static_cast<std::size_t>(x)];
   }
-  chain_[static_cast<std::size_t>(depth)] = links_[static_cast<std::size_t>(x)].prefix;
+  chain_[static_cast<std::size_t>(depth)] = prefix_[static_cast<std::size_t>(x)];
   std::uint8_t* const out = buffer_.data() + kOutputStart;
   for (int i = depth; i >= 0; --i, ++count) {
     if (count >= kImageSize) continue;
@@ -81,25 +286,6 @@ std::int16_t BlockDecoder::walkChain(int code, std::int32_t& count) {
     if (value > 255) fail(FailureCode::IllegalFunctionCall);
     out[count] = static_cast<std::uint8_t>(value);
   }
-  return static_cast<std::int16_t>(x);
-}
-
-// Past the image nothing is stored, so only the chain's length and its
-// last entry matter. An entry that is its own prefix (a code naming the
-// entry it defines) holds the walk until the limit.
-std::int16_t BlockDecoder::countChain(int code, std::int32_t& count) {
-  int x = code;
-  int depth = 0;
-  while (x >= kFirstEntry && depth < kChainLimit) {
-    const int prefix = links_[static_cast<std::size_t>(x)].prefix;
-    if (prefix == x) {
-      depth = kChainLimit;
-      break;
-    }
-    x = prefix;
-    ++depth;
-  }
-  count += depth + 1;
   return static_cast<std::int16_t>(x);
 }
 
@@ -119,21 +305,29 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
   // The codes come in runs of one width: a run ends where the next entry
   // number reaches 2^width. Within a run, the codes that begin more than
   // two bytes before the stream's end cannot fail to be read; only the
-  // rest are checked.
+  // rest are checked. Once the image is full the remaining codes are only
+  // read, and counted together at the end.
   const int end = kFirstEntry + (lastEntry >= kFirstEntry ? lastEntry - (kFirstEntry - 1) : 1);
   const int safeBits = 8 * (streamSize - 2);
   Cursor cursor{kFirstEntry, 0, 0, 0};
+  int tail = end;
   for (int width = kFirstWidth; cursor.next < end; ++width) {
     const int runEnd = std::min<int>(end, powers_[static_cast<std::size_t>(width)]);
     const int safeCodes =
         cursor.bitPosition >= safeBits ? 0 : (safeBits - cursor.bitPosition + width - 1) / width;
     const int safeEnd = std::min(runEnd, cursor.next + safeCodes);
     const auto mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
-    decodeCodes<false>(width, mask, safeEnd, streamSize, cursor);
-    decodeCodes<true>(width, mask, runEnd, streamSize, cursor);
+    if (cursor.count < kImageSize) {
+      decodeCodes<false>(width, mask, safeEnd, streamSize, cursor);
+      decodeCodes<true>(width, mask, runEnd, streamSize, cursor);
+      if (cursor.count >= kImageSize) tail = cursor.next;
+    }
+    readCodes<false>(width, mask, safeEnd, streamSize, cursor);
+    readCodes<true>(width, mask, runEnd, streamSize, cursor);
   }
+  if (tail < end) countTail(tail, cursor);
   // The last entry's provisional final byte, kept for the blocks after.
-  links_[static_cast<std::size_t>(cursor.next - 1)].final = cursor.first;
+  final_[static_cast<std::size_t>(cursor.next - 1)] = cursor.first;
   lastCount_ = cursor.count;
   std::copy_n(buffer_.begin() + kOutputStart, std::min(cursor.count, kImageSize),
               output_.bytes().begin());
@@ -143,9 +337,27 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
 // Completes the previous entry with its final byte, the first of the string
 // just decoded, and makes the code the new entry's prefix.
 inline void BlockDecoder::linkEntry(int next, int code, std::int16_t first) {
-  links_[static_cast<std::size_t>(next - 1)].final = first;
-  links_[static_cast<std::size_t>(next)].prefix = static_cast<std::int16_t>(code);
+  final_[static_cast<std::size_t>(next - 1)] = first;
+  prefix_[static_cast<std::size_t>(next)] = static_cast<std::int16_t>(code);
 }
+
+namespace {
+
+// The code of `width` bits at bitPosition; kChecked fails where the plain
+// reading would run past the stream: two bytes are always read, a third
+// only when the code reaches into it.
+template <bool kChecked>
+int readCode(const std::uint8_t* stream, int bitPosition, int width, std::uint32_t mask,
+             int streamSize) {
+  const int byte = bitPosition >> 3;
+  const int bit = bitPosition & 7;
+  if (kChecked && (byte + 1 >= streamSize || (bit + width > 16 && byte + 2 >= streamSize))) {
+    fail(FailureCode::IllegalFunctionCall);
+  }
+  return static_cast<int>((load32(stream + byte) >> bit) & mask);
+}
+
+}  // namespace
 
 template <bool kChecked>
 void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int streamSize,
@@ -154,15 +366,9 @@ void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int strea
   std::int32_t count = cursor.count;
   std::int16_t first = cursor.first;
   std::uint8_t* const buffer = buffer_.data();
-  for (int next = cursor.next; next < end; ++next) {
-    const int byte = bitPosition >> 3;
-    const int bit = bitPosition & 7;
-    // Two bytes are always read, a third only when the code reaches into it.
-    if (kChecked && (byte + 1 >= streamSize || (bit + width > 16 && byte + 2 >= streamSize))) {
-      fail(FailureCode::IllegalFunctionCall);
-    }
-    const int code =
-        static_cast<int>((load32(&stream_[static_cast<std::size_t>(byte)]) >> bit) & mask);
+  int next = cursor.next;
+  for (; next < end && count < kImageSize; ++next) {
+    const int code = readCode<kChecked>(stream_.data(), bitPosition, width, mask, streamSize);
     bitPosition += width;
 
     const auto codeIndex = static_cast<std::size_t>(code);
@@ -174,15 +380,14 @@ void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int strea
       if (count + length <= kImageSize) {
         copyString(buffer + start, buffer + from, length);
         if (code == next - 1) buffer[start + length - 1] = static_cast<std::uint8_t>(first);
-      } else if (count < kImageSize) {
+      } else {
         // The string runs past the image: only its part up to the end is
         // kept, and that part never reaches the patched last byte.
         copyString(buffer + start, buffer + from, kImageSize - count);
       }
       // The new entry's last byte is the next string's first, which will
-      // stand right after this string. Past the image the entry is never
-      // copied again; only its first byte, the code's, is needed.
-      spans_[static_cast<std::size_t>(next)] = {count < kImageSize ? start : from, length + 1};
+      // stand right after this string.
+      spans_[static_cast<std::size_t>(next)] = {start, length + 1};
       count += length;
       linkEntry(next, code, first);
     } else {
@@ -191,10 +396,41 @@ void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int strea
       linkEntry(next, code, first);
       first = walkChain(code, count);
       spans_[static_cast<std::size_t>(next)].length = 0;
-      links_[static_cast<std::size_t>(next - 1)].final = first;
+      final_[static_cast<std::size_t>(next - 1)] = first;
     }
   }
-  cursor = {end, bitPosition, count, first};
+  cursor = {next, bitPosition, count, first};
+}
+
+template <bool kChecked>
+void BlockDecoder::readCodes(int width, std::uint32_t mask, int end, int streamSize,
+                             Cursor& cursor) {
+  int bitPosition = cursor.bitPosition;
+  for (int next = cursor.next; next < end; ++next, bitPosition += width) {
+    tailCodes_[static_cast<std::size_t>(next)] = static_cast<std::int16_t>(
+        readCode<kChecked>(stream_.data(), bitPosition, width, mask, streamSize));
+  }
+  cursor.next = std::max(cursor.next, end);
+  cursor.bitPosition = bitPosition;
+}
+
+// Nothing past the image is stored, so a failure there could only come from
+// reading, which readCodes has done: what is left is each code's count and
+// first value, and the links, as the plain steps leave them.
+void BlockDecoder::countTail(int begin, Cursor& cursor) {
+  if (!meter_) meter_ = std::make_unique<ChainMeter>();
+  meter_->measure(prefix_, tailCodes_, begin, cursor.next);
+  std::int16_t first = cursor.first;
+  for (int next = begin; next < cursor.next; ++next) {
+    const ChainMeter::Chain& chain = meter_->chain(next);
+    // A loop leaves an entry number where a byte belongs; any value above
+    // 255 fails alike wherever a later block stores it.
+    first = chain.first == ChainMeter::kLoops ? kNotAByte : chain.first;
+    final_[static_cast<std::size_t>(next - 1)] = first;
+    prefix_[static_cast<std::size_t>(next)] = tailCodes_[static_cast<std::size_t>(next)];
+    cursor.count += chain.length;
+  }
+  cursor.first = first;
 }
 
 }  // namespace debundle

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "convert/power_table.h"
 #include "fileio/byte_buffer.h"
@@ -15,7 +16,8 @@ class BlockDecoder {
  public:
   static constexpr int kImageSize = 4096;
 
-  explicit BlockDecoder(const PowerTable& powers) : powers_(powers) {}
+  explicit BlockDecoder(const PowerTable& powers);
+  ~BlockDecoder();
 
   // Fresh dictionary and an all-zero output buffer; once per archive.
   void startConversion();
@@ -36,11 +38,8 @@ class BlockDecoder {
   static constexpr int kChainLimit = 4100;
   static constexpr int kSlack = 32;
 
-  // An entry's string is that of its prefix followed by its final byte.
-  struct Link {
-    std::int16_t prefix;
-    std::int16_t final;
-  };
+  // Finds the chains of the codes whose strings fall past the image.
+  class ChainMeter;
 
   // What the decoder knows of an entry whose string stands in its buffer:
   // the string is buffer_[start, start + length). Entries 0 to 255 point at
@@ -62,15 +61,26 @@ class BlockDecoder {
   };
 
   // Decodes the codes that define entries cursor.next to end - 1, all
-  // `width` bits wide; kChecked tests each read against the stream's end.
+  // `width` bits wide, until the image is full; kChecked tests each read
+  // against the stream's end.
   template <bool kChecked>
   void decodeCodes(int width, std::uint32_t mask, int end, int streamSize, Cursor& cursor);
+  // Past the image: only reads the codes, for countTail.
+  template <bool kChecked>
+  void readCodes(int width, std::uint32_t mask, int end, int streamSize, Cursor& cursor);
+  // Counts the strings of the codes read for entries begin to cursor.next -
+  // 1 and links their entries.
+  void countTail(int begin, Cursor& cursor);
   void linkEntry(int next, int code, std::int16_t first);
   std::int16_t walkChain(int code, std::int32_t& count);
-  std::int16_t countChain(int code, std::int32_t& count);
 
   const PowerTable& powers_;
-  std::array<Link, kEntries> links_{};
+  // An entry's string is that of its prefix followed by its final byte.
+  std::array<std::int16_t, kEntries> prefix_{};
+  std::array<std::int16_t, kEntries> final_{};
+  // The codes past the image, by the entry each defines.
+  std::array<std::int16_t, kEntries> tailCodes_{};
+  std::unique_ptr<ChainMeter> meter_;  // made when a block first needs it
   std::array<Span, kEntries> spans_{};
   std::array<std::int16_t, kEntries> chain_{};
   // The 256 single bytes, then this block's output, then room for whole

@@ -8,9 +8,12 @@
 #include "reference_decoder.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
+#include "support/looping_blocks.h"
 
 namespace debundle {
 namespace {
+
+using testing::LoopingCodes;
 
 Bytes stripedImage() {
   Bytes image(4096);
@@ -93,16 +96,46 @@ TEST_F(BlockDecoderTest, FailuresOfTheSteps) {
   EXPECT_FAILS_WITH(decode(256, packCodes(std::vector<int>{256})), "Illegal function call");
 }
 
+// Both decoders on one archive's blocks, in order, until one fails: the
+// same bytes, the same produced counts, the same failures. Returns whether
+// the archive failed.
+bool decodesAsTheSteps(const std::vector<EncodedBlock>& blocks, const std::string& label) {
+  const PowerTable powers = buildPowerTable();
+  BlockDecoder decoder(powers);
+  ReferenceDecoder reference;
+  decoder.startConversion();
+  reference.startConversion();
+  for (std::size_t block = 0; block < blocks.size(); ++block) {
+    const EncodedBlock& encoded = blocks[block];
+    std::string expected, actual;
+    Bytes expectedImage, actualImage;
+    try {
+      const auto& image = reference.decodeBlock(encoded.lastEntry, encoded.stream);
+      expectedImage.assign(image.begin(), image.end());
+    } catch (const Failure& failure) {
+      expected = failureMessage(failure.code());
+    }
+    try {
+      const ByteBuffer& image =
+          decoder.decodeBlock(encoded.lastEntry, ByteBuffer::ofBytes(encoded.stream));
+      actualImage.assign(image.bytes().begin(), image.bytes().end());
+    } catch (const Failure& failure) {
+      actual = failureMessage(failure.code());
+    }
+    EXPECT_EQ(actual, expected) << label << " block " << block;
+    EXPECT_EQ(actualImage, expectedImage) << label << " block " << block;
+    if (!expected.empty()) return true;  // a failure ends the archive
+    EXPECT_EQ(decoder.lastCount(), reference.lastCount()) << label << " block " << block;
+  }
+  return false;
+}
+
 // Every block, valid or not, decodes to what the plain steps give: the same
 // bytes, the same dictionary left for the next block, the same failures.
 TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
   std::mt19937 random(20261224);
-  const PowerTable powers = buildPowerTable();
   for (int archive = 0; archive < 150; ++archive) {
-    BlockDecoder decoder(powers);
-    ReferenceDecoder reference;
-    decoder.startConversion();
-    reference.startConversion();
+    std::vector<EncodedBlock> blocks;
     for (int block = 0; block < 12; ++block) {
       Bytes stream;
       std::int16_t lastEntry;
@@ -132,27 +165,80 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
           }
         }
       }
-      std::string expected, actual;
-      Bytes expectedImage, actualImage;
-      try {
-        const auto& image = reference.decodeBlock(lastEntry, stream);
-        expectedImage.assign(image.begin(), image.end());
-      } catch (const Failure& failure) {
-        expected = failureMessage(failure.code());
-      }
-      try {
-        const ByteBuffer& image = decoder.decodeBlock(lastEntry, ByteBuffer::ofBytes(stream));
-        actualImage.assign(image.bytes().begin(), image.bytes().end());
-      } catch (const Failure& failure) {
-        actual = failureMessage(failure.code());
-      }
-      ASSERT_EQ(actual, expected) << "archive " << archive << " block " << block;
-      ASSERT_EQ(actualImage, expectedImage) << "archive " << archive << " block " << block;
-      if (expected.empty()) {
-        ASSERT_EQ(decoder.lastCount(), reference.lastCount()) << "archive " << archive;
-      }
-      if (!expected.empty()) break;  // a failure ends the archive
+      blocks.push_back({lastEntry, stream, 0});
     }
+    decodesAsTheSteps(blocks, "archive " + std::to_string(archive));
+  }
+}
+
+// The entry where a loop of `length` entries can start at or after `entry`:
+// a loop lies within one code width.
+int loopStart(int entry, int length) {
+  for (int bandEnd = 512;; bandEnd *= 2) {
+    if (entry + length <= bandEnd) return entry;
+    entry = std::max(entry, bandEnd);
+  }
+}
+
+// Loops of every length, made in the block that walks them or left by an
+// earlier one, walked within the image (where the first value that is not
+// a byte fails) and past it (where each walk runs to the limit and is
+// counted), named at their first and their last entry, and broken again as
+// the block re-points their entries.
+TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
+  constexpr int kWalks = 200;  // codes that walk the loop
+  for (const int length : {1, 2, 3, 4, 7, 16, 100, 165, 255, 256, 511, 512, 1000, 1024, 2048}) {
+    for (const bool stale : {false, true}) {
+      // A loop's codes name entries not defined yet, two bytes each: the
+      // longest loop fills the image as it is made.
+      for (const bool pastImage : {false, true}) {
+        if (!pastImage && length > 1024) continue;
+        for (const bool namesLast : {false, true}) {
+          const std::string label = "loop of " + std::to_string(length) +
+                                    (stale ? " stale" : " fresh") +
+                                    (pastImage ? " past the image" : " within the image") +
+                                    (namesLast ? " named last" : " named first");
+          // Runs fill the image quickly, single bytes reach far within it.
+          const auto lead = [&](LoopingCodes& codes, int entry) -> LoopingCodes& {
+            const int count = entry - codes.nextEntry();
+            return pastImage ? codes.run(count) : codes.bytes(count);
+          };
+          const int start = loopStart(pastImage ? 256 + 91 : 257, length);
+          const int named = namesLast ? start + length - 1 : start;
+          std::vector<EncodedBlock> blocks;
+          LoopingCodes maker;
+          lead(maker, start).loop(length);
+          if (stale) {
+            blocks.push_back(maker.block());
+            LoopingCodes walker;
+            lead(walker, pastImage ? 256 + 91 : 258);
+            blocks.push_back(walker.naming(named, walker.nextEntry() + kWalks).block());
+          } else {
+            blocks.push_back(maker.naming(named, maker.nextEntry() + kWalks).block());
+          }
+          blocks.push_back(LoopingCodes().run(91).naming(named, 256 + 91 + kWalks).block());
+          // Within the image the first walk of the loop fails; past it
+          // nothing is stored, so the loops are only counted.
+          EXPECT_EQ(decodesAsTheSteps(blocks, label), !pastImage) << label;
+        }
+      }
+    }
+  }
+}
+
+// Chains through entries an earlier block left, and the hostile shapes
+// that the benchmarks and the fuzz seeds use, each run twice in turn.
+TEST(BlockDecoderAgainstSteps, StaleChainsAndHostileShapes) {
+  const EncodedBlock longRun = LoopingCodes().run(3840).block();
+  EXPECT_FALSE(decodesAsTheSteps({longRun, LoopingCodes().run(91).naming(2000).block()},
+                                 "long stale run named at its middle"));
+  // Naming the run's end loops through the entry just re-pointed.
+  EXPECT_TRUE(decodesAsTheSteps({longRun, LoopingCodes().bytes(300).naming(4095).block()},
+                                "long stale run named within the image"));
+  for (const testing::HostileShape& shape : testing::hostileShapes()) {
+    std::vector<EncodedBlock> blocks = shape.blocks;
+    blocks.insert(blocks.end(), shape.blocks.begin(), shape.blocks.end());
+    EXPECT_FALSE(decodesAsTheSteps(blocks, shape.name)) << shape.name;
   }
 }
 

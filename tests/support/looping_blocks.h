@@ -1,0 +1,53 @@
+// Blocks whose dictionaries loop, made as a hostile archive would make them:
+// for the decoder's tests, its benchmarks and the fuzz seeds. Each fills the
+// image first with a run, so that most of its strings fall past the image,
+// where a chain that loops is walked to its limit rather than failing.
+#pragma once
+
+#include <vector>
+
+#include "bundle/lzw_encoder.h"
+
+namespace debundle::testing {
+
+// The codes of one block, added in order; the entry a code defines is 255
+// plus its position.
+class LoopingCodes {
+ public:
+  int nextEntry() const { return 256 + static_cast<int>(codes_.size()); }
+  // Byte 0x61, then codes that each name the entry before: a run that fills
+  // the image within 91 codes.
+  LoopingCodes& run(int count);
+  // Codes naming byte 0x62: one byte each, to reach an entry within the image.
+  LoopingCodes& bytes(int count);
+  // Entries nextEntry() to nextEntry() + length - 1 each name the entry
+  // after them before it is defined, and the last names the first: a loop.
+  // The loop must lie within one code width (a length of 1 is a code naming
+  // the entry it defines).
+  LoopingCodes& loop(int length);
+  // Codes naming `entry` up to entry `last`, or to the block's last, 4095.
+  LoopingCodes& naming(int entry, int last = 4095);
+  // Codes each naming the entry it defines, up to entry `last`.
+  LoopingCodes& selfLoops(int last = 4095);
+  EncodedBlock block() const;
+
+ private:
+  std::vector<int> codes_;
+};
+
+// The hostile shapes, for the tests, the benchmarks and the fuzz seeds:
+// each a series of blocks to decode in turn, whose codes after a run that
+// fills the image walk loops to the walk's limit.
+struct HostileShape {
+  const char* name;
+  std::vector<EncodedBlock> blocks;
+};
+// two-entry-loops: each block makes a loop of two entries and names it.
+// stale-loop: the first block leaves a loop of 2,048 entries (2048 to 4095);
+//   the second names it, while its own codes re-point the loop's entries.
+// self-loops: codes naming the entry they define.
+// long-stale-run: a block that is one run leaves a chain of 3,840 entries;
+//   the next names its end, which each code closes into a shorter loop.
+std::vector<HostileShape> hostileShapes();
+
+}  // namespace debundle::testing
