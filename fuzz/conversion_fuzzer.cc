@@ -9,7 +9,6 @@
 
 #include "base/ascii.h"
 #include "convert/archive_registry.h"
-#include "convert/block_decoder.h"
 #include "platform/memory_host.h"
 #include "shell/console.h"
 
@@ -27,8 +26,7 @@ bool exactly(const std::string& name, std::size_t size, bool complete, std::stri
 bool allowedOutput(const std::string& name, std::size_t size, bool complete) {
   const std::string_view outputs = knownArchive(kKind).outputs;
   const auto imagesSize = [](const WallBoardVariant& variant) {
-    return static_cast<std::size_t>(variant.outputHeader +
-                                    variant.blockCount * BlockDecoder::kImageSize);
+    return static_cast<std::size_t>(imagesFileSize(variant));
   };
   switch (kKind) {
     case ArchiveKind::Walls:
@@ -45,7 +43,7 @@ bool allowedOutput(const std::string& name, std::size_t size, bool complete) {
     case ArchiveKind::Sounds:
       for (const std::string_view sound : kSoundNames) {
         if (name == soundFileName(sound)) {
-          return size <= static_cast<std::size_t>(waveHeader(0).size() + ByteBuffer::kMaxSize);
+          return size <= static_cast<std::size_t>(kWaveHeaderSize + ByteBuffer::kMaxSize);
         }
       }
       return false;

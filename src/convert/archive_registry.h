@@ -1,11 +1,12 @@
-// The six archives, one row each: everything that names an archive (the
+// The six archives, one row each: everything that needs all of them (the
 // program's menu and command-line words, bundle's kinds and commands, the
-// sample set, the fuzz targets, the demo, the end-to-end tables) is derived
-// from this table. Plain constant data: nothing runs at start-up.
+// sample set, the fuzz targets, the demo, the end-to-end tables) reads this
+// table. The file names come from each archive's layout, beside its
+// converter. Plain constant data: nothing runs at start-up.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "convert/conversion.h"
@@ -32,18 +33,26 @@ struct KnownArchive {
 // kinds and words from these rows, so each stays on one line.
 inline constexpr std::array<KnownArchive, 6> kArchives{{
     // clang-format off
-    {ArchiveKind::Walls, '1', "walls", "WALLS.BND", "WALLS.DAT", convertWalls},
-    {ArchiveKind::Boards, '2', "boards", "BOARDS.BND", "BOARDS.DAT", convertBoards},
-    {ArchiveKind::Story, '3', "story", "STORY.BND", "STORY.DAT", convertStory},
-    {ArchiveKind::Songs, '4', "songs", "SONGS.BND", "*.TUN", splitSongs},
-    {ArchiveKind::Sounds, '5', "sounds", "SOUNDS.BND", "*.WAV", extractSounds},
-    {ArchiveKind::Tanvo, '6', "tanvo", "TANVO.BND", "*.GIF", extractPictures},
+    {ArchiveKind::Walls, '1', "walls", kWalls.archiveName, kWalls.outputName, convertWalls},
+    {ArchiveKind::Boards, '2', "boards", kBoards.archiveName, kBoards.outputName, convertBoards},
+    {ArchiveKind::Story, '3', "story", kStoryArchiveName, kStoryOutputName, convertStory},
+    {ArchiveKind::Songs, '4', "songs", kSongsArchiveName, "*.TUN", splitSongs},
+    {ArchiveKind::Sounds, '5', "sounds", kSoundsArchiveName, "*.WAV", extractSounds},
+    {ArchiveKind::Tanvo, '6', "tanvo", kPicturesArchiveName, "*.GIF", extractPictures},
     // clang-format on
 }};
 
+// Each archive's menu key is its place in the menu, and its kind its index.
+static_assert([] {
+  for (std::size_t i = 0; i < kArchives.size(); ++i) {
+    if (kArchives[i].id != static_cast<char>('1' + i)) return false;
+    if (static_cast<std::size_t>(kArchives[i].kind) != i) return false;
+  }
+  return true;
+}());
+
 constexpr const KnownArchive& knownArchive(ArchiveKind kind) {
-  return *std::find_if(kArchives.begin(), kArchives.end(),
-                       [kind](const KnownArchive& archive) { return archive.kind == kind; });
+  return kArchives[static_cast<std::size_t>(kind)];
 }
 
 }  // namespace debundle

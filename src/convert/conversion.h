@@ -11,6 +11,17 @@
 
 namespace debundle {
 
+// A note on the converters themselves. Their byte handling is the program's
+// behaviour, not a detail of it: every buffer made, sliced, read or written,
+// at the size and in the order it is, is a point where a damaged archive
+// stops the program, and the failure report gives that operation's message
+// and place, with everything written before it kept. Checking a length
+// before its buffer is made, merging two reads, skipping a buffer that is
+// never looked at or reading a field another way would change what a
+// damaged archive does, so these operations stay as they are even where
+// they look roundabout. The layouts they read are described once, in the
+// *_format.h header beside each converter.
+
 // The converters' progress lines ("Generating WALLS.DAT..."). The program's
 // console takes them; anything else that runs a converter may record them.
 class ProgressOutput {

@@ -63,7 +63,7 @@ TEST(CommandArgument, EachArchivesWordOrNameInAnyCaseSelectsIt) {
   }
 }
 
-TEST(ChoiceTable, MenuLinesLineUp) {
+TEST(ChoiceTable, MenuLinesLineUpAndEachKeySelectsItsRow) {
   for (const KnownArchive& archive : kArchives) {
     EXPECT_EQ(menuLine(archive).size(), 43u) << menuLine(archive);
     EXPECT_EQ(choiceForKey(std::string(1, archive.id)), &archive);

@@ -1,9 +1,10 @@
 #include "support/seed_corpora.h"
 
-#include <tuple>
+#include <utility>
 
 #include "base/int_fields.h"
 #include "bundle/sample_set.h"
+#include "convert/wall_board_format.h"
 #include "support/archive_bytes.h"
 #include "support/looping_blocks.h"
 
@@ -22,20 +23,20 @@ Bytes blockSeries(const std::vector<EncodedBlock>& blocks) {
   return series;
 }
 
-// BOARDS.BND: 60 lengths, then per block W and the stream; six blocks a
-// seed.
+// The sample boards' blocks, six to a seed.
 void addSampleBlocks(std::vector<Seed>& seeds) {
+  constexpr int kBlocksPerSeed = 6;
   const Bytes boards = sampleArchive(ArchiveKind::Boards).bytes;
-  std::size_t at = 120;
-  for (int j = 0; j < 60; j += 6) {
+  std::size_t at = static_cast<std::size_t>(firstBlockOffset(kBoards));
+  for (int j = 0; j < kBoards.blockCount; j += kBlocksPerSeed) {
     std::vector<EncodedBlock> blocks;
-    for (int k = j; k < j + 6; ++k) {
-      const auto length =
-          static_cast<std::size_t>(decodeInt16(&boards[2 * static_cast<std::size_t>(k)]));
-      const auto stream = boards.begin() + static_cast<std::ptrdiff_t>(at + 2);
+    for (int k = j; k < j + kBlocksPerSeed; ++k) {
+      const auto length = static_cast<std::size_t>(decodeInt16(
+          &boards[static_cast<std::size_t>(kBoards.archiveHeader + kBlockLengthSize * k)]));
+      const auto stream = boards.begin() + static_cast<std::ptrdiff_t>(at + kBlockHeadSize);
       blocks.push_back({decodeInt16(&boards[at]),
                         Bytes(stream, stream + static_cast<std::ptrdiff_t>(length)), 0});
-      at += 2 + length;
+      at += kBlockHeadSize + length;
     }
     seeds.push_back(
         {std::string(kBlockDecoderTarget), "boards-" + std::to_string(j), blockSeries(blocks)});
@@ -47,12 +48,13 @@ void addHostileShapes(std::vector<Seed>& seeds) {
     seeds.push_back({std::string(kBlockDecoderTarget), name, blockSeries(blocks)});
     // Archives of the shape's blocks in turn; the fuzzer cuts the walls to
     // its longest input.
-    for (const auto& [kind, count, header] : {std::tuple{ArchiveKind::Boards, 60, Bytes()},
-                                              std::tuple{ArchiveKind::Walls, 448, Bytes(448, 0)}}) {
+    for (const auto& [kind, variant] :
+         {std::pair{ArchiveKind::Boards, kBoards}, std::pair{ArchiveKind::Walls, kWalls}}) {
       std::vector<EncodedBlock> archive;
-      for (int j = 0; j < count; ++j) {
+      for (int j = 0; j < variant.blockCount; ++j) {
         archive.push_back(blocks[static_cast<std::size_t>(j) % blocks.size()]);
       }
+      const Bytes header(static_cast<std::size_t>(variant.archiveHeader), 0);
       seeds.push_back(
           {std::string(knownArchive(kind).word), name, wallBoardArchive(header, archive)});
     }

@@ -62,11 +62,11 @@ GifPicture pattern(int width, int height, int kind) {
 }  // namespace
 
 InputFile sampleWalls() {
-  return imageFile("WALLS.DAT", kWalls, 0);
+  return imageFile(std::string(kWalls.outputName), kWalls, 0);
 }
 
 InputFile sampleBoards() {
-  return imageFile("BOARDS.DAT", kBoards, 1000);
+  return imageFile(std::string(kBoards.outputName), kBoards, 1000);
 }
 
 InputFile sampleStory() {
@@ -78,7 +78,7 @@ InputFile sampleStory() {
       "A door, a key, a choice.\r\n"
       "\\\r\n"
       "The end, for now.";
-  return {"STORY.DAT", Bytes(text.begin(), text.end())};
+  return {std::string(kStoryOutputName), Bytes(text.begin(), text.end())};
 }
 
 std::vector<InputFile> sampleSongs() {
@@ -91,11 +91,7 @@ std::vector<InputFile> sampleSongs() {
 std::vector<InputFile> sampleSounds() {
   std::vector<InputFile> sounds;
   for (std::size_t j = 0; j < kSoundNames.size(); ++j) {
-    const Bytes samples = soundSamples(static_cast<int>(j));
-    const ByteBuffer header = waveHeader(static_cast<std::int16_t>(samples.size()));
-    Bytes wave(header.bytes().begin(), header.bytes().end());
-    wave.insert(wave.end(), samples.begin(), samples.end());
-    sounds.push_back({soundFileName(kSoundNames[j]), std::move(wave)});
+    sounds.push_back({soundFileName(kSoundNames[j]), waveFile(soundSamples(static_cast<int>(j)))});
   }
   return sounds;
 }
