@@ -1,14 +1,15 @@
 #include "bundle/archive_listing.h"
 
-#include <algorithm>
+#include <array>
 
 #include "base/ascii.h"
 #include "convert/directory_count.h"
-#include "convert/picture_extractor.h"
-#include "convert/song_splitter.h"
-#include "convert/sound_extractor.h"
-#include "convert/story_converter.h"
-#include "convert/wall_board_converter.h"
+#include "convert/picture_format.h"
+#include "convert/song_format.h"
+#include "convert/sound_format.h"
+#include "convert/story_format.h"
+#include "convert/wall_board_format.h"
+#include "fileio/byte_buffer.h"
 
 namespace debundle {
 namespace {
@@ -20,18 +21,18 @@ class ArchiveView {
 
   std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
 
-  Bytes at(std::int64_t offset, std::int64_t count) const {
-    Bytes piece(static_cast<std::size_t>(count), 0);
-    for (std::int64_t i = 0; i < count; ++i) {
-      if (offset + i >= 0 && offset + i < size()) {
-        piece[static_cast<std::size_t>(i)] = bytes_[static_cast<std::size_t>(offset + i)];
-      }
+  template <std::size_t kCount>
+  std::array<std::uint8_t, kCount> at(std::int64_t offset) const {
+    std::array<std::uint8_t, kCount> piece{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const std::int64_t at = offset + static_cast<std::int64_t>(i);
+      if (at >= 0 && at < size()) piece[i] = bytes_[static_cast<std::size_t>(at)];
     }
     return piece;
   }
 
-  std::int16_t int16At(std::int64_t offset) const { return decodeInt16(at(offset, 2).data()); }
-  std::int32_t int32At(std::int64_t offset) const { return decodeInt32(at(offset, 4).data()); }
+  std::int16_t int16At(std::int64_t offset) const { return decodeInt16(at<2>(offset).data()); }
+  std::int32_t int32At(std::int64_t offset) const { return decodeInt32(at<4>(offset).data()); }
 
  private:
   const Bytes& bytes_;
@@ -39,7 +40,10 @@ class ArchiveView {
 
 std::string tabbed(std::initializer_list<std::string> fields) {
   std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : "\t") + field;
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += '\t';
+    line += field;
+  }
   return line;
 }
 
@@ -56,24 +60,26 @@ class Lister {
   std::vector<std::string> entries;
 
   void wallsOrBoards(const WallBoardVariant& variant) {
-    std::int64_t offset = variant.archiveHeader + 2 * variant.blockCount;
+    std::int64_t offset = firstBlockOffset(variant);
     for (int j = 0; j < variant.blockCount; ++j) {
-      const std::int16_t length = view_.int16At(variant.archiveHeader + 2 * j);
+      const std::int16_t length = view_.int16At(variant.archiveHeader + kBlockLengthSize * j);
       const std::int16_t lastEntry = view_.int16At(offset);
-      entries.push_back(tabbed(
-          {number(j), number(offset), number(2 + length), number(lastEntry), number(length)}));
-      if (length < 0 || length > ByteBuffer::kMaxSize - 3) return;
-      offset += 2 + length;
+      entries.push_back(tabbed({number(j), number(offset), number(kBlockHeadSize + length),
+                                number(lastEntry), number(length)}));
+      if (length < 0 || length > ByteBuffer::kMaxSize - 3) return;  // no buffer holds it
+      offset += kBlockHeadSize + length;
     }
   }
 
   void story() {
+    const auto entry = [&](int k) {
+      return k == kStoryTableEntries ? std::int16_t{0} : view_.int16At(kStoryEntrySize * k);
+    };
     for (int k = 0; k < kStoryTableEntries; ++k) {
-      const std::int16_t start = view_.int16At(2 * k);
-      const std::int16_t next = k + 1 == kStoryTableEntries ? 0 : view_.int16At(2 * (k + 1));
-      const bool final = next == 0;
+      const std::int16_t start = entry(k);
+      const bool final = entry(k + 1) == 0;
       const std::int64_t length =
-          final ? view_.size() - start : static_cast<std::int16_t>(next - start);
+          final ? view_.size() - start : static_cast<std::int16_t>(entry(k + 1) - start);
       entries.push_back(tabbed({number(k), number(start), number(length)}));
       if (final) return;
     }
@@ -82,13 +88,14 @@ class Lister {
   void songs() {
     const std::int16_t count = view_.int16At(0);
     if (!countFits(count, kSongDirectoryCapacity)) return;
+    const auto entry = [&](int j) {
+      return SongEntry::decodeFrom(view_.at<kSongEntrySize>(directorySize(kSongEntrySize, j)));
+    };
     for (int j = 0; j < count; ++j) {
-      const Bytes entry = view_.at(2 + 12 * j, 12);
-      const auto nameEnd = std::find(entry.begin(), entry.begin() + kSongNameSize, 0);
-      const std::string name(entry.begin(), nameEnd);
-      const std::int32_t offset = decodeInt32(&entry[kSongNameSize]);
-      const std::int64_t end = j + 1 == count ? view_.size() : view_.int32At(2 + 12 * (j + 1) + 8);
-      entries.push_back(tabbed({number(j), name, number(offset), number(end - offset)}));
+      const SongEntry song = entry(j);
+      const std::int64_t end = j + 1 == count ? view_.size() : entry(j + 1).offset;
+      entries.push_back(
+          tabbed({number(j), song.name, number(song.offset), number(end - song.offset)}));
     }
   }
 
@@ -96,22 +103,20 @@ class Lister {
     const std::int16_t count = view_.int16At(0);
     if (!countFits(count, kSoundDirectoryCapacity)) return;
     for (int j = 0; j < count; ++j) {
-      const std::int32_t offset = view_.int32At(2 + 6 * j);
-      const std::int16_t length = view_.int16At(6 + 6 * j);
+      const SoundEntry sound =
+          SoundEntry::decodeFrom(view_.at<kSoundEntrySize>(directorySize(kSoundEntrySize, j)));
       const std::string name = j < static_cast<int>(kSoundNames.size())
                                    ? soundFileName(kSoundNames[static_cast<std::size_t>(j)])
                                    : "";
-      entries.push_back(tabbed({number(j), name, number(offset), number(length)}));
+      entries.push_back(tabbed({number(j), name, number(sound.offset), number(sound.length)}));
     }
   }
 
   void pictures() {
-    std::int64_t offset = 0;
     for (std::size_t i = 0; i < kPictures.size(); ++i) {
-      const int size = pictureSize(kPictures[i]);
-      entries.push_back(tabbed({number(static_cast<std::int64_t>(i)),
-                                upperCase(kPictures[i].fileName), number(offset), number(size)}));
-      offset += size;
+      entries.push_back(
+          tabbed({number(static_cast<std::int64_t>(i)), upperCase(kPictures[i].fileName),
+                  number(kPictureStarts[i]), number(pictureSize(kPictures[i]))}));
     }
   }
 
