@@ -4,10 +4,6 @@
 # executables, the documents and a README for Windows users.
 include(GNUInstallDirs)
 
-set(man_pages debundle.1 bundle.1)
-foreach(page IN LISTS man_pages)
-  configure_file(docs/${page} docs/${page} @ONLY)
-endforeach()
 set(documents README.md CHANGELOG.md docs/formats.md)
 
 if(WIN32)
@@ -16,8 +12,10 @@ if(WIN32)
   install(FILES docs/windows_readme.txt DESTINATION . RENAME README.txt)
 else()
   install(TARGETS debundle bundle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  list(TRANSFORM man_pages PREPEND ${CMAKE_CURRENT_BINARY_DIR}/docs/)
-  install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(page debundle.1 bundle.1)
+    configure_file(docs/${page} docs/${page} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/docs/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
   install(FILES ${documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # Where bash-completion looks for a command's completion, under the
