@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include "bundle/sample_set.h"
@@ -29,21 +30,10 @@ namespace fs = std::filesystem;
 const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
 const std::string kAccessError = "Path/File access error" + kPlace;
 
-// Links need a system that makes them for anyone.
-#define NEEDS_LINKS(folder)                                                                     \
-  do {                                                                                          \
-    std::error_code error;                                                                      \
-    fs::create_symlink("NOWHERE", (folder) / "PROBE", error);                                   \
-    if (error) GTEST_SKIP() << "this system makes no symbolic links here: " << error.message(); \
-    fs::remove((folder) / "PROBE");                                                             \
-  } while (false)
-
 #ifdef _WIN32
 #define NEEDS_FIFOS() GTEST_SKIP() << "Windows has no FIFOs in a folder"
-#define NEEDS_SPARSE_FILES() GTEST_SKIP() << "a 4 GiB file is no sparse file under Wine"
 #else
 #define NEEDS_FIFOS()
-#define NEEDS_SPARSE_FILES()
 #endif
 
 // One of the six sample archives.
@@ -54,31 +44,52 @@ Bytes sampleArchive(const std::string& name) {
   throw std::runtime_error("no sample archive " + name);
 }
 
+// A link made by a case, or the reason this system cannot make it.
+using MakeLink = std::function<std::error_code(const fs::path&)>;
+
+MakeLink symbolicLink(const fs::path& to) {
+  return [to](const fs::path& at) {
+    std::error_code error;
+    fs::create_symlink(to, at, error);
+    return error;
+  };
+}
+
+MakeLink hardLink(const fs::path& to) {
+  return [to](const fs::path& at) {
+    std::error_code error;
+    fs::create_hard_link(to, at, error);
+    return error;
+  };
+}
+
 TEST(HostileFolder, LinksAtOutputNamesAreReplacedNotWrittenThrough) {
   TempDir outside;
   outside.write("bashrc", textBytes("# the user's own"));
   outside.write("other", textBytes("kept"));
-  NEEDS_LINKS(outside.path());
   const Bytes songs = songArchive(1, {{"RC", 14}}, "song");
   const struct {
     const char* word;
     std::string archive;
     Bytes archiveBytes;
     std::string output;
-    std::function<void(const fs::path&)> link;
+    MakeLink link;
   } cases[] = {
-      {"songs", "SONGS.BND", songs, "rc.tun",
-       [&](const fs::path& at) { fs::create_symlink(outside / "bashrc", at); }},
+      {"songs", "SONGS.BND", songs, "rc.tun", symbolicLink(outside / "bashrc")},
       {"walls", "WALLS.BND", sampleArchive("WALLS.BND"), "WALLS.DAT",
-       [&](const fs::path& at) { fs::create_symlink(outside / "x", at); }},  // leads nowhere
-      {"songs", "SONGS.BND", songs, "RC.TUN",
-       [&](const fs::path& at) { fs::create_hard_link(outside / "other", at); }},
+       symbolicLink(outside / "x")},  // leads nowhere
+      {"songs", "SONGS.BND", songs, "RC.TUN", hardLink(outside / "other")},
   };
+  int made = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output);
     TempDir folder;
     folder.write(c.archive, c.archiveBytes);
-    c.link(folder / c.output);
+    if (const std::error_code error = c.link(folder / c.output)) {
+      std::cout << "no link for " << c.output << " here: " << error.message() << '\n';
+      continue;
+    }
+    ++made;
     const RunResult result = runRedirected(folder.path(), {c.word});
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.output)));
@@ -87,32 +98,35 @@ TEST(HostileFolder, LinksAtOutputNamesAreReplacedNotWrittenThrough) {
     EXPECT_EQ(outside.read("bashrc"), textBytes("# the user's own"));
     EXPECT_EQ(outside.read("other"), textBytes("kept"));
   }
+  if (made == 0) GTEST_SKIP() << "this system makes no links here";
 }
 
 TEST(HostileFolder, AnOutputThatIsItsOwnArchiveIsRefused) {
-  TempDir probe;
-  NEEDS_LINKS(probe.path());
   const Bytes story = storyArchive({256}, storedRecord("Once"));
   const struct {
     const char* what;
-    std::function<void(const fs::path&)> link;
+    std::function<MakeLink(const fs::path&)> link;  // given the archive
   } cases[] = {
-      {"a symbolic link",
-       [](const fs::path& dir) { fs::create_symlink("STORY.BND", dir / "STORY.DAT"); }},
-      {"a hard link",
-       [](const fs::path& dir) { fs::create_hard_link(dir / "STORY.BND", dir / "STORY.DAT"); }},
+      {"a symbolic link", [](const fs::path&) { return symbolicLink("STORY.BND"); }},
+      {"a hard link", [](const fs::path& archive) { return hardLink(archive); }},
   };
+  int made = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir folder;
     folder.write("STORY.BND", story);
-    c.link(folder.path());
+    if (const std::error_code error = c.link(folder / "STORY.BND")(folder / "STORY.DAT")) {
+      std::cout << "no " << c.what << " here: " << error.message() << '\n';
+      continue;
+    }
+    ++made;
     const RunResult result = runRedirected(folder.path(), {"story"});
     EXPECT_EQ(withoutPlaces(result.output), "\r\n" + kAccessError);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(folder.read("STORY.BND"), story);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"STORY.BND", "STORY.DAT"}));
   }
+  if (made == 0) GTEST_SKIP() << "this system makes no links here";
 }
 
 #ifndef _WIN32
@@ -141,7 +155,6 @@ TEST(HostileFolder, FifosNeverHang) {
 }
 
 TEST(HostileFolder, ArchivesPastWhatTheFormatAddressesFailWithoutWrapping) {
-  NEEDS_SPARSE_FILES();
   const struct {
     const char* word;
     std::string archive;
@@ -196,7 +209,7 @@ TEST(HostileFolder, NamesThatDifferOnlyAbove127StayTwoFiles) {
   EXPECT_EQ(result.output, "Generating \x82.TUN\r\nGenerating \x8A.TUN\r\nDone.\r\n");
 #ifdef _WIN32
   // As code page 437 shows the bytes: e acute and e grave.
-  const fs::path first = folder / L"\u00E9.TUN", second = folder / L"\u00E8.TUN";
+  const fs::path first = folder.path() / L"\u00E9.TUN", second = folder.path() / L"\u00E8.TUN";
 #else
   const fs::path first = folder / "\x82.TUN", second = folder / "\x8A.TUN";  // as stored
 #endif
@@ -337,7 +350,6 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
 }
 
 TEST(BundleInHostileFolder, AnInputTooLargeForItsFormatIsRefusedBeforeItIsRead) {
-  NEEDS_SPARSE_FILES();
   TempDir folder;
   folder.write("1.GIF", textBytes("GIF89a"));
   fs::resize_file(folder / "1.GIF", 3'000'000'000);  // sparse: the zeros take no disk

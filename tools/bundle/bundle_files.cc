@@ -102,8 +102,16 @@ int renameOnto(const fs::path& from, const fs::path& to, bool replace) {
 }
 #endif
 
+// No room on the disk, in the user's quota or under the file size limit.
+bool isDiskFull(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC || error == EFBIG;
+}
+
 [[noreturn]] void refuseWrite(const fs::path& path, int error) {
-  if (error == ENOSPC || error == EDQUOT || error == EFBIG) refuse(path.string(), "no space left");
+  if (isDiskFull(error)) refuse(path.string(), "no space left");
   if (error == EEXIST) refuse(path.string(), "exists; give --force to replace it");
   refuse(path.string(), std::string("cannot be written (") + std::strerror(error) + ")");
 }
