@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -283,10 +284,8 @@ int PosixHost::createOutput(const std::string& resolved, const Where& where) {
 }
 
 bool PosixHost::isOpen(const FileIdentity& identity) const {
-  for (const auto& [handle, known] : open_) {
-    if (known == identity) return true;
-  }
-  return false;
+  return std::any_of(open_.begin(), open_.end(),
+                     [&](const auto& open) { return open.second == identity; });
 }
 
 std::size_t PosixHost::readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,

@@ -34,15 +34,6 @@ class FaultInjection : public ::testing::Test {
   TempDir folder;
 };
 
-// A disk that fills up: a limit on the size of each file the program
-// writes, past which a write fails as on a full disk.
-#ifdef _WIN32
-#define NEEDS_FILE_SIZE_LIMIT() \
-  GTEST_SKIP() << "Windows has no file size limit to stand for a full disk"
-#else
-#define NEEDS_FILE_SIZE_LIMIT()
-#endif
-
 TEST_F(FaultInjection, FullDiskStopsWithDiskFull) {
   NEEDS_FILE_SIZE_LIMIT();
   const RunResult result = runRedirected(folder.path(), {"walls"}, {}, StandardOutput::File, 10000);

@@ -217,13 +217,6 @@ TEST(HostileFolder, NamesThatDifferOnlyAbove127StayTwoFiles) {
   EXPECT_EQ(contentsOf(second), "2");
 }
 
-#ifdef _WIN32
-#define NEEDS_FILE_SIZE_LIMIT() \
-  GTEST_SKIP() << "Windows has no file size limit to stand for a full disk"
-#else
-#define NEEDS_FILE_SIZE_LIMIT()
-#endif
-
 TEST(BundleInHostileFolder, AFullDiskKeepsTheOldArchive) {
   NEEDS_FILE_SIZE_LIMIT();
   TempDir folder;
@@ -285,22 +278,22 @@ TEST(BundleInHostileFolder, TheTemporaryFileNeverTakesAUsersFile) {
 
 TEST(BundleInHostileFolder, ConcurrentWritersNeverMixAnArchive) {
   TempDir folder;
-  const Bytes walls = sampleWalls().bytes;
-  Bytes other = walls;
-  std::fill(other.begin() + 1024, other.end(), 7);
-  folder.write("A.DAT", walls);
+  const Bytes boards = sampleBoards().bytes;
+  Bytes other = boards;
+  std::fill(other.begin(), other.end(), 7);
+  folder.write("A.DAT", boards);
   folder.write("B.DAT", other);
-  ASSERT_EQ(runBundle(folder.path(), {"walls", "A.DAT", "-o", "A.BND"}).exitStatus, 0);
-  ASSERT_EQ(runBundle(folder.path(), {"walls", "B.DAT", "-o", "B.BND"}).exitStatus, 0);
+  ASSERT_EQ(runBundle(folder.path(), {"boards", "A.DAT", "-o", "A.BND"}).exitStatus, 0);
+  ASSERT_EQ(runBundle(folder.path(), {"boards", "B.DAT", "-o", "B.BND"}).exitStatus, 0);
   const Bytes packedA = folder.read("A.BND"), packedB = folder.read("B.BND");
   ASSERT_NE(packedA.size(), packedB.size());
   for (int round = 0; round < 5; ++round) {
     RunResult first{}, second{};
     std::thread a([&] {
-      first = runBundle(folder.path(), {"walls", "A.DAT", "-o", "OUT.BND", "--force"});
+      first = runBundle(folder.path(), {"boards", "A.DAT", "-o", "OUT.BND", "--force"});
     });
     std::thread b([&] {
-      second = runBundle(folder.path(), {"walls", "B.DAT", "-o", "OUT.BND", "--force"});
+      second = runBundle(folder.path(), {"boards", "B.DAT", "-o", "OUT.BND", "--force"});
     });
     a.join();
     b.join();

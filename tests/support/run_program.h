@@ -31,6 +31,14 @@ enum class StandardOutput { File, Closed, BrokenPipe };
 // when empty. POSIX only.
 using FileSizeLimit = std::optional<std::uint64_t>;
 
+// For a test that stands a file size limit for a full disk.
+#ifdef _WIN32
+#define NEEDS_FILE_SIZE_LIMIT() \
+  GTEST_SKIP() << "Windows has no file size limit to stand for a full disk"
+#else
+#define NEEDS_FILE_SIZE_LIMIT()
+#endif
+
 // A program still running after this long is killed and reported so.
 constexpr std::chrono::seconds kHungAfter{30};
 

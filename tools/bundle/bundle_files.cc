@@ -160,7 +160,7 @@ class TemporaryFile {
       }
       if (errno != EEXIST) refuseWrite(target, errno);
     }
-    refuseWrite(target, EEXIST);
+    refuse(target.string(), "cannot be written (no free name for a new file beside it)");
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
