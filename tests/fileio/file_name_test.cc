@@ -48,12 +48,14 @@ TEST(FileName, RefusesNamesTheFileLayerCannotUse) {
 }
 
 TEST(FileName, DeviceNames) {
+  // Plain, with unit 0, the console and clock devices, trailing blanks and
+  // dots; then COM and LPT with a superscript unit: two in code page 437,
+  // one to three in UTF-8.
   const char* devices[] = {
-      "CON",         "prn",         "Aux",           "nul",    "COM1",    "com9",    "LPT1",
-      "lpt9",        "NUL  ",       "COM0",          "lpt0",   "CONIN$",  "conout$", "Clock$",
-      "NUL.",        "CON. .",      "AUX . ",        "COM1..", "COM\xFD",  // code page 437
-                                                                           // superscript two
-      "COM\xC2\xB9", "lpt\xC2\xB2", "LPT\xC2\xB3 .",  // UTF-8 superscripts one to three
+      "CON",     "prn",         "Aux",         "nul",           "COM1",   "com9",
+      "LPT1",    "lpt9",        "NUL  ",       "COM0",          "lpt0",   "CONIN$",
+      "conout$", "Clock$",      "NUL.",        "CON. .",        "AUX . ", "COM1..",
+      "COM\xFD", "COM\xC2\xB9", "lpt\xC2\xB2", "LPT\xC2\xB3 .",
   };
   for (const char* name : devices) EXPECT_TRUE(isDeviceName(name)) << name;
   const char* others[] = {
