@@ -287,19 +287,34 @@ TEST(BundleInHostileFolder, ConcurrentWritersNeverMixAnArchive) {
   ASSERT_EQ(runBundle(folder.path(), {"boards", "B.DAT", "-o", "B.BND"}).exitStatus, 0);
   const Bytes packedA = folder.read("A.BND"), packedB = folder.read("B.BND");
   ASSERT_NE(packedA.size(), packedB.size());
-  for (int round = 0; round < 5; ++round) {
-    RunResult first{}, second{};
-    std::thread a([&] {
-      first = runBundle(folder.path(), {"boards", "A.DAT", "-o", "OUT.BND", "--force"});
-    });
-    std::thread b([&] {
-      second = runBundle(folder.path(), {"boards", "B.DAT", "-o", "OUT.BND", "--force"});
-    });
-    a.join();
-    b.join();
-    EXPECT_TRUE(first.exitStatus == 0 || second.exitStatus == 0) << first.errors << second.errors;
-    const Bytes out = folder.read("OUT.BND");
-    EXPECT_TRUE(out == packedA || out == packedB) << "round " << round;
+  // With --force both may win, one after the other; without it exactly one.
+  for (const bool force : {true, false}) {
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE(std::string(force ? "--force" : "no --force") + ", round " +
+                   std::to_string(round));
+      std::vector<std::string> argsA{"boards", "A.DAT", "-o", "OUT.BND"};
+      std::vector<std::string> argsB{"boards", "B.DAT", "-o", "OUT.BND"};
+      if (force) {
+        argsA.push_back("--force");
+        argsB.push_back("--force");
+      } else {
+        fs::remove(folder / "OUT.BND");
+      }
+      RunResult first{}, second{};
+      std::thread a([&] { first = runBundle(folder.path(), argsA); });
+      std::thread b([&] { second = runBundle(folder.path(), argsB); });
+      a.join();
+      b.join();
+      const Bytes out = folder.read("OUT.BND");
+      EXPECT_TRUE(out == packedA || out == packedB);
+      if (force) {
+        EXPECT_TRUE(first.exitStatus == 0 || second.exitStatus == 0)
+            << first.errors << second.errors;
+      } else {
+        EXPECT_NE(first.exitStatus, second.exitStatus) << first.errors << second.errors;
+        EXPECT_EQ(out, first.exitStatus == 0 ? packedA : packedB);
+      }
+    }
   }
   EXPECT_EQ(folder.names(),
             (std::vector<std::string>{"A.BND", "A.DAT", "B.BND", "B.DAT", "OUT.BND"}));
