@@ -1,7 +1,8 @@
 # The archives are listed in one place, the archives' table; everything else
 # that needs all of them reads that table. A list here is every archive's
-# word, in lower or upper case, within a few lines. The tests' menu text is
-# the program's expected output, written out on purpose.
+# word, in lower or upper case, within a few lines. The tests' menu text and
+# the completion test's table are the programs' expected output, written out
+# on purpose.
 # Run as: cmake -DSOURCE_DIR=<checkout> -P one_archive_list.cmake
 cmake_minimum_required(VERSION 3.25)
 set(registry src/convert/archive_registry.h)
@@ -18,7 +19,7 @@ endif()
 list(GET words -1 lastWord)
 string(TOUPPER "${lastWord}" lastUpper)
 set(window 10)
-set(allowed ${registry} tests/support/menu_text.h)
+set(allowed ${registry} tests/support/menu_text.h tests/completion/completion_test.sh)
 
 set(sources "")
 foreach(folder IN ITEMS src tools tests fuzz bench scripts)

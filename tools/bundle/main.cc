@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "bundle/archive_listing.h"
+#include "bundle/bundle_files.h"
 #include "bundle/picture_packer.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
@@ -52,43 +52,23 @@ struct UsageError {
   std::string message;
 };
 
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) refuse(path, "cannot be read");
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<InputFile> readInputs(const Invocation& call) {
+std::vector<InputFile> readInputs(const Invocation& call, const InputLimit& limit) {
   std::vector<InputFile> inputs;
-  for (const std::string& path : call.operands) inputs.push_back({path, readFile(path)});
+  for (const std::string& path : call.operands) inputs.push_back(readInput(path, limit));
   return inputs;
 }
 
 void refuseIfExists(const fs::path& path, bool force) {
-  if (!force && fs::exists(path)) refuse(path.string(), "exists; give --force to replace it");
+  std::error_code ignored;
+  if (!force && fs::exists(fs::symlink_status(path, ignored))) {
+    refuse(path.string(), "exists; give --force to replace it");
+  }
 }
 
-// Writes through a temporary file beside the target and renames it, so a
-// failure leaves no partial file, then tells what it wrote.
+// Writes the whole file or nothing, then tells what it wrote.
 void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
   refuseIfExists(path, force);
-  const fs::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      refuse(path.string(), "cannot be written");
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    fs::remove(temporary, error);
-    refuse(path.string(), "cannot be written");
-  }
+  writeWhole(path, bytes, force);
   std::cout << path.string() << ": " << withThousands(static_cast<std::int64_t>(bytes.size()))
             << " bytes\n";
 }
@@ -104,7 +84,7 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
 using Packer = std::function<Bytes(std::span<const InputFile>)>;
 
 int pack(const Invocation& call, std::string_view archiveName, const Packer& packer) {
-  const Bytes archive = packer(readInputs(call));
+  const Bytes archive = packer(readInputs(call, plainFileLimit(*kindOfFile(archiveName))));
   const fs::path target = call.output ? fs::path(*call.output) : fs::path(archiveName);
   writeFile(target, archive, call.force);
   return 0;
@@ -144,7 +124,7 @@ ArchiveKind kindOf(const Invocation& call) {
 int list(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
   const std::string& name = call.operands[0];
-  const Bytes archive = readFile(name);
+  const Bytes archive = readInput(name, archiveLimit()).bytes;
   for (const std::string& entry : listEntries(kind, archive)) std::cout << entry << '\n';
   const Unpacking unpacking = unpackInMemory(kind, archive);
   if (!unpacking.failure) return 0;
@@ -157,7 +137,7 @@ int list(const Invocation& call) {
 int check(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
   const std::string& name = call.operands[0];
-  const Unpacking unpacking = unpackInMemory(kind, readFile(name));
+  const Unpacking unpacking = unpackInMemory(kind, readInput(name, archiveLimit()).bytes);
   for (const WrittenFile& file : unpacking.files) {
     std::cout << name << ": writes " << file.name << ", "
               << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
@@ -204,8 +184,8 @@ int preview(const Invocation& call) {
     options.first = numberOption("--only", call.only->substr(0, dash), 0, 447);
     options.last = numberOption("--only", call.only->substr(dash + 1), 0, 447);
   }
-  if (call.palette) options.palette = readPalette({*call.palette, readFile(*call.palette)});
-  const InputFile source{call.operands[0], readFile(call.operands[0])};
+  if (call.palette) options.palette = readPalette(readInput(*call.palette, paletteLimit()));
+  const InputFile source = readInput(call.operands[0], archiveLimit());
   const Images images = imagesOf(source);
   if (images.stop) {
     std::cerr << "bundle: " << source.name << ": debundle stops: " << *images.stop
