@@ -98,7 +98,13 @@ TEST(SongSplitter, CountsToZeroSplitNothingAndPastCapacityFail) {
   }
   ConversionRun full;  // 65 entries fill the directory
   std::vector<SongEntry> songs;
-  for (int j = 0; j < 65; ++j) songs.push_back({"s" + std::to_string(j), 2 + 12 * 65 + j});
+  for (int j = 0; j < 65; ++j) {
+    // Appended, not "s" + to_string(j): GCC 12 at -O3 sees a false overlap
+    // in that operator+ and warns (-Wrestrict).
+    std::string name = "s";
+    name += std::to_string(j);
+    songs.push_back({name, 2 + 12 * 65 + j});
+  }
   full.host.addFile("SONGS.BND", songArchive(65, songs, std::string(65, 'x')));
   EXPECT_EQ(full.run(splitSongs), std::nullopt);
   EXPECT_EQ(full.host.bytesOf("S64.TUN"), textBytes("x"));

@@ -101,9 +101,6 @@ TEST(BundleEndToEnd, CommandLine) {
 }
 
 TEST(BundleEndToEnd, Preview) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows build has no libpng, so no previews yet";
-#endif
   TempDir folder;
   folder.write("BOARDS.DAT", Bytes(245760, 9));
   folder.write("BAD.PAL", Bytes(10));

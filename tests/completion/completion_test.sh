@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Sources the bash completions of bundle and debundle and checks what each
+# offers for a table of command lines, in a folder of sample files.
+# Usage: completion_test.sh COMPLETION_FOLDER
+set -uo pipefail
+source "$1/bundle.bash"
+source "$1/debundle.bash"
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder" || exit 1
+mkdir songs.d
+touch WALLS.DAT boards.dat WALLS.BND sounds.bnd INTRO.TUN boss.tun a.wav 1.GIF notes.txt
+
+# Completes the line (its last word is the one being completed, '' for an
+# empty one) and prints the offers, sorted, on one line.
+offers() {
+  local function=$1
+  shift
+  COMP_WORDS=("$@")
+  COMP_CWORD=$(($# - 1))
+  "$function"
+  printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
+}
+
+failed=0
+while IFS='|' read -r function line expected; do
+  [[ -z $function || $function == \#* ]] && continue
+  read -ra words <<<"$line"
+  [[ $line == *' ' ]] && words+=('')
+  actual=$(offers "$function" "${words[@]}")
+  if [[ $actual != "$expected" ]]; then
+    echo "FAILED: '$line': expected '$expected', got '$actual'"
+    failed=1
+  fi
+done <<'TABLE'
+# function|command line|offers
+_debundle|debundle |boards songs sounds story tanvo walls
+_debundle|debundle s|songs sounds story
+_debundle|debundle walls |
+_bundle|bundle |--help --version boards check list preview sample songs sounds story tanvo walls
+_bundle|bundle s|sample songs sounds story
+_bundle|bundle --|--help --version
+_bundle|bundle walls |WALLS.DAT boards.dat songs.d
+_bundle|bundle boards b|boards.dat
+_bundle|bundle songs |INTRO.TUN boss.tun songs.d
+_bundle|bundle songs INTRO.TUN |INTRO.TUN boss.tun songs.d
+_bundle|bundle sounds |a.wav songs.d
+_bundle|bundle tanvo |1.GIF songs.d
+_bundle|bundle preview |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
+_bundle|bundle list |WALLS.BND songs.d sounds.bnd
+_bundle|bundle check s|songs.d sounds.bnd
+_bundle|bundle sample |songs.d
+_bundle|bundle walls -|--force --help -o
+_bundle|bundle sample -|--force --help
+_bundle|bundle preview --|--columns --force --help --only --palette --scale
+_bundle|bundle list -|--help --kind
+_bundle|bundle check --kind |boards songs sounds story tanvo walls
+_bundle|bundle check --kind so|songs sounds
+_bundle|bundle walls -o n|notes.txt
+_bundle|bundle preview --scale |
+TABLE
+exit "$failed"
