@@ -42,11 +42,14 @@ void splitSongs(Conversion& conversion) {
     conversion.output.open(fileName, FileAccess::WriteReplacing);
     conversion.progress.writeText("Generating ");
     conversion.progress.writeLine(fileName);
-    const std::int32_t end =
-        j == count - 1 ? archive.length() : directory[static_cast<std::size_t>(j + 1)].offset;
     // A length that does not fit a buffer (negative, or past 32,767 bytes)
-    // fails as the buffer is made.
-    ByteBuffer bytes = zeros(wrappingDifference(end, song.offset));
+    // fails as the buffer is made. The last song runs to the archive's end,
+    // whose size is taken whole, never wrapped to 32 bits.
+    const std::int64_t length =
+        j == count - 1
+            ? archive.length() - song.offset
+            : wrappingDifference(directory[static_cast<std::size_t>(j + 1)].offset, song.offset);
+    ByteBuffer bytes = zeros(length);
     archive.read(bytes);
     conversion.output.write(bytes);
     conversion.output.close();

@@ -67,9 +67,9 @@ void convertStory(Conversion& conversion) {
     const std::int16_t next = tableEntry(table, k + 1);
     const bool final = next == 0;
     // Between entries the length wraps to 16 bits. The final record's
-    // length is taken whole: one that does not fit a buffer (negative, or
-    // past 32,767 bytes) fails here rather than being cut.
-    const std::int32_t length =
+    // length is taken whole, in 64 bits: one that does not fit a buffer
+    // (negative, or past 32,767 bytes) fails here rather than being cut.
+    const std::int64_t length =
         final ? archive.length() - start : static_cast<std::int16_t>(next - start);
     ByteBuffer record = zeros(length);
     // The 1-based position, in 16 bits: entry 32,767 wraps to a bad one.

@@ -24,10 +24,10 @@ void ArchiveFile::read(ByteBuffer& buffer, const Where& where) {
   const auto bytes = buffer.bytes();
   const std::size_t got = host_.readAt(file, position_, bytes, where);
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
-  position_ += static_cast<std::int32_t>(got);
+  position_ += static_cast<std::int64_t>(got);
 }
 
-void ArchiveFile::readAt(std::int32_t position, ByteBuffer& buffer, const Where& where) {
+void ArchiveFile::readAt(std::int64_t position, ByteBuffer& buffer, const Where& where) {
   if (position <= 0) fail(FailureCode::BadRecordNumber, where);
   openFile(where);
   if (buffer.size() == 0) return;
@@ -58,14 +58,14 @@ void ArchiveFile::write(const ByteBuffer& buffer, const Where& where) {
   position_ += buffer.size();
 }
 
-void ArchiveFile::seek(std::int32_t position, const Where& where) {
+void ArchiveFile::seek(std::int64_t position, const Where& where) {
   if (position <= 0) fail(FailureCode::BadRecordNumber, where);
   openFile(where);
   position_ = position - 1;
 }
 
-std::int32_t ArchiveFile::length(const Where& where) {
-  return static_cast<std::int32_t>(host_.fileSize(openFile(where), where));
+std::int64_t ArchiveFile::length(const Where& where) {
+  return host_.fileSize(openFile(where), where);
 }
 
 void ArchiveFile::close() {

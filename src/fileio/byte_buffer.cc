@@ -15,7 +15,7 @@ ByteBuffer::ByteBuffer(std::size_t count, const Where& where) {
   }
 }
 
-ByteBuffer zeros(int count, const Where& where) {
+ByteBuffer zeros(std::int64_t count, const Where& where) {
   if (count < 0 || count > ByteBuffer::kMaxSize) fail(FailureCode::IllegalFunctionCall, where);
   return ByteBuffer(static_cast<std::size_t>(count), where);
 }

@@ -32,10 +32,11 @@ class ByteBuffer {
   ByteBuffer(std::size_t count, const Where& where);
   std::vector<std::uint8_t> bytes_;
 
-  friend ByteBuffer zeros(int count, const Where& where);
+  friend ByteBuffer zeros(std::int64_t count, const Where& where);
 };
 
-ByteBuffer zeros(int count, const Where& where = Where::current());
+// Any count is taken whole: one outside 0 to kMaxSize fails, never wraps.
+ByteBuffer zeros(std::int64_t count, const Where& where = Where::current());
 inline int size(const ByteBuffer& buffer) {
   return buffer.size();
 }

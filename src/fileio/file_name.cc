@@ -1,6 +1,7 @@
 #include "fileio/file_name.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/ascii.h"
 
@@ -8,6 +9,15 @@ namespace debundle {
 namespace {
 
 constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
+
+// The devices that Windows reserves whatever follows the name, besides COM
+// and LPT with a unit.
+constexpr std::array<std::string_view, 7> kDevices{"CON",    "PRN",     "AUX",   "NUL",
+                                                   "CONIN$", "CONOUT$", "CLOCK$"};
+// The units 1, 2 and 3 written as superscripts: in UTF-8, and in code page
+// 437, which has only the superscript two.
+constexpr std::array<std::string_view, 4> kUnitSuperscripts{"\xC2\xB9", "\xC2\xB2", "\xC2\xB3",
+                                                            "\xFD"};
 
 bool isSeparator(char c) {
   return c == '\\' || c == '/';
@@ -27,10 +37,13 @@ void checkComponent(std::string_view component, const Where& where) {
 }  // namespace
 
 bool isDeviceName(std::string_view name) {
-  const std::string upper = upperCase(name.substr(0, name.find_last_not_of(' ') + 1));
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '1' && upper[3] <= '9';
+  const std::string upper = upperCase(name.substr(0, name.find_last_not_of(" .") + 1));
+  if (std::find(kDevices.begin(), kDevices.end(), upper) != kDevices.end()) return true;
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+  const std::string_view unit = std::string_view(upper).substr(3);
+  return (unit.size() == 1 && unit[0] >= '0' && unit[0] <= '9') ||
+         std::find(kUnitSuperscripts.begin(), kUnitSuperscripts.end(), unit) !=
+             kUnitSuperscripts.end();
 }
 
 HostPath parseFileName(std::string_view name, const Where& where) {

@@ -43,7 +43,9 @@ FileHandle MemoryHost::openFile(const HostPath& path, FileAccess access, const W
   if (access == FileAccess::ReadExisting) {
     if (found == files.end()) fail(FailureCode::FileNotFound, where);
   } else {
-    if (found != files.end() && found->second.readOnly) {
+    const bool alreadyOpen = std::any_of(open_.begin(), open_.end(),
+                                         [&](const auto& open) { return open.second == name; });
+    if (alreadyOpen || (found != files.end() && found->second.readOnly)) {
       fail(FailureCode::PathFileAccessError, where);
     }
     files[name].bytes.clear();

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -123,6 +124,10 @@ std::string joinPath(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
+PosixHost::FileIdentity identityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 }  // namespace
 
 FailureCode failureForErrno(int error) {
@@ -221,29 +226,66 @@ FileHandle PosixHost::openFile(const HostPath& path, FileAccess access, const Wh
     }
     resolved = joinPath(resolved, *name);
   }
-  int flags = O_RDONLY;
-  if (access == FileAccess::WriteReplacing) {
-    // A file marked read-only (no write permission for anyone) is refused
-    // even where the process could override the marking.
-    struct stat info;
-    if (stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      fail(FailureCode::PathFileAccessError, where);
-    }
-    flags = O_WRONLY | O_CREAT | O_TRUNC;
-  }
-  const int file = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
-  if (file < 0) {
-    const bool missing = errno == ENOENT && access == FileAccess::ReadExisting;
-    fail(missing ? FailureCode::FileNotFound : failureForErrno(errno), where);
-  }
-  // A folder opens for reading here, but is no file to read, as on DOS.
+  const int file = access == FileAccess::ReadExisting ? openArchive(resolved, where)
+                                                      : createOutput(resolved, where);
   struct stat opened;
-  if (fstat(file, &opened) == 0 && S_ISDIR(opened.st_mode)) {
+  if (fstat(file, &opened) != 0) {
+    const int error = errno;
+    ::close(file);
+    fail(failureForErrno(error), where);
+  }
+  open_[file] = identityOf(opened);
+  return file;
+}
+
+// An archive is a regular file: anything else (a FIFO, a socket, a device)
+// is refused without being opened, and opening never waits, should one take
+// the file's place meanwhile.
+int PosixHost::openArchive(const std::string& resolved, const Where& where) {
+  struct stat named;
+  if (stat(resolved.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    fail(FailureCode::PathFileAccessError, where);
+  }
+  const int file = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) fail(errno == ENOENT ? FailureCode::FileNotFound : failureForErrno(errno), where);
+  struct stat opened;
+  if (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(file);
     fail(FailureCode::PathFileAccessError, where);
   }
   return file;
+}
+
+// An output is always a new file at its name. Whatever was there before (a
+// file, a symbolic or hard link, a FIFO, a socket, a device) is removed, so
+// nothing is ever written through it, unless it is a folder, a file marked
+// read-only (no write permission for anyone, refused even where the process
+// could override the marking), or a name of a file open now, such as the
+// archive itself.
+int PosixHost::createOutput(const std::string& resolved, const Where& where) {
+  struct stat entry;
+  if (lstat(resolved.c_str(), &entry) == 0) {
+    const bool readOnly =
+        S_ISREG(entry.st_mode) && (entry.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (S_ISDIR(entry.st_mode) || readOnly || isOpen(identityOf(entry))) {
+      fail(FailureCode::PathFileAccessError, where);
+    }
+    struct stat target;
+    if (S_ISLNK(entry.st_mode) && stat(resolved.c_str(), &target) == 0 &&
+        isOpen(identityOf(target))) {
+      fail(FailureCode::PathFileAccessError, where);
+    }
+    if (unlink(resolved.c_str()) != 0) fail(failureForErrno(errno), where);
+  }
+  const int file =
+      ::open(resolved.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (file < 0) fail(failureForErrno(errno), where);
+  return file;
+}
+
+bool PosixHost::isOpen(const FileIdentity& identity) const {
+  return std::any_of(open_.begin(), open_.end(),
+                     [&](const auto& open) { return open.second == identity; });
 }
 
 std::size_t PosixHost::readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
@@ -271,6 +313,7 @@ std::int64_t PosixHost::fileSize(FileHandle file, const Where& where) {
 }
 
 void PosixHost::closeFile(FileHandle file) {
+  open_.erase(file);
   ::close(file);
 }
 

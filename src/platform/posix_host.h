@@ -3,6 +3,8 @@
 // matched case-insensitively on case-sensitive file systems.
 #pragma once
 
+#include <map>
+
 #include "platform/host.h"
 
 namespace debundle {
@@ -29,6 +31,20 @@ class PosixHost final : public Host {
                       const Where& where) override;
   std::int64_t fileSize(FileHandle file, const Where& where) override;
   void closeFile(FileHandle file) override;
+
+  // A file as the system tells files apart: its device and inode.
+  struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t inode;
+    bool operator==(const FileIdentity&) const = default;
+  };
+
+ private:
+  int openArchive(const std::string& resolved, const Where& where);
+  int createOutput(const std::string& resolved, const Where& where);
+  bool isOpen(const FileIdentity& identity) const;
+
+  std::map<FileHandle, FileIdentity> open_;  // every file open now
 };
 
 // The failure that a system error number stands for.

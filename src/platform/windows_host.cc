@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace debundle {
@@ -75,6 +76,42 @@ std::optional<std::string> readConsoleKey() {
   }
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The characters that the bytes 128 to 255 show in code page 437.
+constexpr std::array<wchar_t, 128> kCodePage437{
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+std::optional<WindowsHost::FileIdentity> identityOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return WindowsHost::FileIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The file at a name, the link itself with FILE_FLAG_OPEN_REPARSE_POINT;
+// nothing when it cannot be opened (a link that leads nowhere).
+std::optional<WindowsHost::FileIdentity> identityAt(const std::wstring& name, DWORD flags) {
+  const HANDLE file = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto identity = identityOf(file);
+  CloseHandle(file);
+  return identity;
+}
+
 OVERLAPPED at(std::int64_t offset) {
   OVERLAPPED position{};
   position.Offset = static_cast<DWORD>(offset);
@@ -114,6 +151,15 @@ FailureCode failureForWindowsError(unsigned long error) {
     if (known == error) return code;
   }
   return FailureCode::PathFileAccessError;
+}
+
+std::wstring fileNameWide(std::string_view bytes) {
+  std::wstring wide;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    wide += byte < 0x80 ? static_cast<wchar_t>(byte) : kCodePage437[byte - 0x80];
+  }
+  return wide;
 }
 
 std::string windowsPath(const HostPath& path) {
@@ -186,29 +232,60 @@ void WindowsHost::restoreBreakChecking() {
 }
 
 FileHandle WindowsHost::openFile(const HostPath& path, FileAccess access, const Where& where) {
-  const std::wstring name = widen(windowsPath(path));
-  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file;
-  if (access == FileAccess::ReadExisting) {
-    file = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  } else {
-    // A file marked read-only is refused, as is a folder of that name.
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-      fail(FailureCode::PathFileAccessError, where);
-    }
-    file = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  const std::wstring name = fileNameWide(windowsPath(path));
+  const HANDLE file =
+      access == FileAccess::ReadExisting ? openArchive(name, where) : createOutput(name, where);
+  const std::optional<FileIdentity> identity = identityOf(file);
+  if (!identity) {
+    CloseHandle(file);
+    fail(FailureCode::PathFileAccessError, where);
   }
-  if (file == INVALID_HANDLE_VALUE) failWithLastError(where);
-  files_.push_back(file);
+  files_.push_back({file, *identity});
   return static_cast<FileHandle>(files_.size() - 1);
 }
 
+// An archive is a file on a disk: a folder, a pipe or a device is refused.
+void* WindowsHost::openArchive(const std::wstring& name, const Where& where) {
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) failWithLastError(where);
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    fail(FailureCode::PathFileAccessError, where);
+  }
+  return file;
+}
+
+// An output is always a new file at its name. Whatever was there before (a
+// file, a symbolic link or other reparse point, a hard link) is removed, so
+// nothing is ever written through it, unless it is a folder, a file marked
+// read-only, or a name of a file open now, such as the archive itself.
+void* WindowsHost::createOutput(const std::wstring& name, const Where& where) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool readOnly = !link && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || readOnly ||
+        isOpen(identityAt(name, FILE_FLAG_OPEN_REPARSE_POINT)) || isOpen(identityAt(name, 0))) {
+      fail(FailureCode::PathFileAccessError, where);
+    }
+    if (!DeleteFileW(name.c_str())) failWithLastError(where);
+  }
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) failWithLastError(where);
+  return file;
+}
+
+bool WindowsHost::isOpen(const std::optional<FileIdentity>& identity) const {
+  if (!identity) return false;
+  return std::any_of(files_.begin(), files_.end(), [&](const OpenFile& open) {
+    return open.handle != nullptr && open.identity == *identity;
+  });
+}
+
 void* WindowsHost::handleOf(FileHandle file) const {
-  return files_.at(static_cast<std::size_t>(file));
+  return files_.at(static_cast<std::size_t>(file)).handle;
 }
 
 std::size_t WindowsHost::readAt(FileHandle file, std::int64_t offset, std::span<std::uint8_t> bytes,
@@ -242,7 +319,7 @@ std::int64_t WindowsHost::fileSize(FileHandle file, const Where& where) {
 }
 
 void WindowsHost::closeFile(FileHandle file) {
-  void*& handle = files_.at(static_cast<std::size_t>(file));
+  void*& handle = files_.at(static_cast<std::size_t>(file)).handle;
   if (handle != nullptr) CloseHandle(handle);
   handle = nullptr;
 }

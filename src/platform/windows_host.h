@@ -34,10 +34,25 @@ class WindowsHost final : public Host {
   std::int64_t fileSize(FileHandle file, const Where& where) override;
   void closeFile(FileHandle file) override;
 
- private:
-  void* handleOf(FileHandle file) const;
+  // A file as the system tells files apart: its volume and file index.
+  struct FileIdentity {
+    std::uint64_t volume;
+    std::uint64_t index;
+    bool operator==(const FileIdentity&) const = default;
+  };
 
-  std::vector<void*> files_;  // open file handles by FileHandle; null when closed
+ private:
+  struct OpenFile {
+    void* handle;  // null once closed
+    FileIdentity identity;
+  };
+
+  void* handleOf(FileHandle file) const;
+  void* openArchive(const std::wstring& name, const Where& where);
+  void* createOutput(const std::wstring& name, const Where& where);
+  bool isOpen(const std::optional<FileIdentity>& identity) const;
+
+  std::vector<OpenFile> files_;  // by FileHandle
 };
 
 // The key a console key event gives: its character; NUL and its scan code
@@ -51,6 +66,10 @@ FailureCode failureForWindowsError(unsigned long error);
 
 // UTF-8 text as the wide string that Windows takes.
 std::wstring widen(std::string_view utf8);
+
+// A file name's bytes as the wide string that Windows takes: bytes from 128
+// up as code page 437 shows them, so every stored name stays one name.
+std::wstring fileNameWide(std::string_view bytes);
 
 // The Windows path of a checked name: its drive, `\` from the root, and
 // the components joined by `\`.

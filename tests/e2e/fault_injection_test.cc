@@ -33,30 +33,25 @@ class FaultInjection : public ::testing::Test {
   TempDir folder;
 };
 
-// A disk that is always full: the device /dev/full, reached through a link.
-#ifdef _WIN32
-#define NEEDS_DEV_FULL() GTEST_SKIP() << "Windows has no /dev/full to link an output to"
-#else
-#define NEEDS_DEV_FULL()
-#endif
-
 TEST_F(FaultInjection, FullDiskStopsWithDiskFull) {
-  NEEDS_DEV_FULL();
-  fs::create_symlink("/dev/full", folder.path() / "WALLS.DAT");
-  const RunResult result = run("walls");
+  NEEDS_FILE_SIZE_LIMIT();
+  const RunResult result = runRedirected(folder.path(), {"walls"}, {}, StandardOutput::File, 10000);
   EXPECT_EQ(withoutPlaces(result.output), "Generating WALLS.DAT...\r\nDisk full" + kPlace);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_TRUE(fs::is_symlink(folder.path() / "WALLS.DAT"));
+  const Bytes walls = sampleWalls().bytes;
+  EXPECT_EQ(folder.read("WALLS.DAT"), Bytes(walls.begin(), walls.begin() + 10000));
 }
 
 TEST_F(FaultInjection, FullDiskKeepsTheFilesFinishedBefore) {
-  NEEDS_DEV_FULL();
-  fs::create_symlink("/dev/full", folder.path() / "CAVE.TUN");  // the second song
-  const RunResult result = run("songs");
+  NEEDS_FILE_SIZE_LIMIT();
+  const std::vector<InputFile> songs = sampleSongs();
+  ASSERT_LT(songs[0].bytes.size(), 150u);  // INTRO fits, CAVE does not
+  ASSERT_GT(songs[1].bytes.size(), 150u);
+  const RunResult result = runRedirected(folder.path(), {"songs"}, {}, StandardOutput::File, 150);
   EXPECT_EQ(withoutPlaces(result.output),
             "Generating INTRO.TUN\r\nGenerating CAVE.TUN\r\n\r\nDisk full" + kPlace);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(folder.read("INTRO.TUN"), sampleSongs()[0].bytes);
+  EXPECT_EQ(folder.read("INTRO.TUN"), songs[0].bytes);
   EXPECT_FALSE(fs::exists(folder.path() / "BOSS.TUN"));
 }
 

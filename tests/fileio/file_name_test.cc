@@ -48,12 +48,22 @@ TEST(FileName, RefusesNamesTheFileLayerCannotUse) {
 }
 
 TEST(FileName, DeviceNames) {
-  for (const char* name : {"CON", "prn", "Aux", "nul", "COM1", "com9", "LPT1", "lpt9", "NUL  "}) {
-    EXPECT_TRUE(isDeviceName(name)) << name;
-  }
-  for (const char* name : {"", "CONX", "NU", "COM0", "COM10", "LPT", "COMA", " CON", "CONSOLE"}) {
-    EXPECT_FALSE(isDeviceName(name)) << name;
-  }
+  // Plain, with unit 0, the console and clock devices, trailing blanks and
+  // dots; then COM and LPT with a superscript unit: two in code page 437,
+  // one to three in UTF-8.
+  const char* devices[] = {
+      "CON",     "prn",         "Aux",         "nul",           "COM1",   "com9",
+      "LPT1",    "lpt9",        "NUL  ",       "COM0",          "lpt0",   "CONIN$",
+      "conout$", "Clock$",      "NUL.",        "CON. .",        "AUX . ", "COM1..",
+      "COM\xFD", "COM\xC2\xB9", "lpt\xC2\xB2", "LPT\xC2\xB3 .",
+  };
+  for (const char* name : devices) EXPECT_TRUE(isDeviceName(name)) << name;
+  const char* others[] = {
+      "",        "CONX",    "NU",          "COM10",       "LPT",    "COMA",        " CON",
+      "CONSOLE", ".CON",    "CON.X",       "CONIN",       "CLOCK",  "COM\xC2\xB4", "COM\xB9",
+      "COM\xFC", "COM\xC2", "COM\xB2\xC2", "LPT\xFD\xFD", "CO\xFD",
+  };
+  for (const char* name : others) EXPECT_FALSE(isDeviceName(name)) << name;
 }
 
 }  // namespace

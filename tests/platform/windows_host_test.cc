@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
 
 #include "support/failure_matchers.h"
 #include "support/host_file_test.h"
@@ -37,6 +40,77 @@ TEST_F(WindowsHostTest, RefusalsMapOntoFailures) {
   EXPECT_FAILS_WITH(file.open("MISSING.BND", FileAccess::ReadExisting), "File not found");
   EXPECT_FAILS_WITH(file.open("NODIR/X.DAT", FileAccess::WriteReplacing), "Path not found");
   std::filesystem::permissions(folder.path() / "LOCKED.DAT", std::filesystem::perms::owner_all);
+}
+
+// Whatever stands at an output's name is replaced by a new file; nothing
+// is written through it, and nothing outside the folder changes.
+TEST_F(WindowsHostTest, AnOutputIsANewFileWhateverStoodAtItsName) {
+  testing::TempDir outside;
+  outside.write("TARGET", {'o', 'l', 'd'});
+  const std::wstring target = (outside.path() / "TARGET").wstring();
+  const std::wstring output = (folder.path() / "OUT.DAT").wstring();
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a hard link",
+       [&] { return CreateHardLinkW(output.c_str(), target.c_str(), nullptr) != 0; }},
+      {"a symbolic link",
+       [&] { return CreateSymbolicLinkW(output.c_str(), target.c_str(), 0) != 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.make()) {
+      std::cout << "no " << c.what << " here: error " << GetLastError() << '\n';
+      continue;
+    }
+    file.open("out.dat", FileAccess::WriteReplacing);
+    file.write(ByteBuffer::ofText("new"));
+    file.close();
+    EXPECT_EQ(folder.read("OUT.DAT"), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(std::filesystem::hard_link_count(folder.path() / "OUT.DAT"), 1u);
+    EXPECT_EQ(outside.read("TARGET"), (Bytes{'o', 'l', 'd'}));
+    std::filesystem::remove(folder.path() / "OUT.DAT");
+  }
+}
+
+TEST_F(WindowsHostTest, AnOutputThatIsTheOpenArchiveIsRefused) {
+  folder.write("STORY.BND", {'a', 'r', 'c'});
+  const std::wstring archiveName = (folder.path() / "STORY.BND").wstring();
+  const std::wstring hard = (folder.path() / "HARD.DAT").wstring();
+  if (!CreateHardLinkW(hard.c_str(), archiveName.c_str(), nullptr)) {
+    GTEST_SKIP() << "no hard links here: error " << GetLastError();
+  }
+  ArchiveFile archive{host};
+  archive.open("story.bnd", FileAccess::ReadExisting);
+  EXPECT_FAILS_WITH(file.open("HARD.DAT", FileAccess::WriteReplacing), "Path/File access error");
+  EXPECT_FAILS_WITH(file.open("STORY.BND", FileAccess::WriteReplacing), "Path/File access error");
+  EXPECT_EQ(folder.read("STORY.BND"), (Bytes{'a', 'r', 'c'}));
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "HARD.DAT"));  // Wine counts no links
+}
+
+TEST(WindowsFileNames, BytesAbove127AreCodePage437) {
+  const struct {
+    const char* bytes;
+    const wchar_t* wide;
+  } cases[] = {
+      {"WALLS.DAT", L"WALLS.DAT"},    // ASCII as it is
+      {"\x80\x87", L"\u00C7\u00E7"},  // C cedilla, c cedilla
+      {"\x82.TUN", L"\u00E9.TUN"},    // e acute
+      {"COM\xFD", L"COM\u00B2"},      // the one superscript digit
+      {"\xE1\xEA", L"\u00DF\u03A9"},  // sharp s, omega
+      {"\xC2\xB9", L"\u252C\u2563"},  // UTF-8 bytes are two characters
+      {"\xFF", L"\u00A0"},            // no-break space
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileNameWide(c.bytes), c.wide) << c.bytes;
+  std::set<std::wstring> seen;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const std::wstring wide = fileNameWide(std::string(1, static_cast<char>(byte)));
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_GE(wide[0], 0x80) << byte;
+    seen.insert(wide);
+  }
+  EXPECT_EQ(seen.size(), 128u);  // no two bytes become one character
 }
 
 TEST(WindowsKeys, EventsBecomeKeysAsOnDos) {

@@ -8,7 +8,9 @@
 #endif
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,17 +26,35 @@ struct RunResult {
 
 enum class StandardOutput { File, Closed, BrokenPipe };
 
+// The most bytes the program may write to any one file (RLIMIT_FSIZE, with
+// SIGXFSZ ignored, so that a write past it fails as on a full disk); none
+// when empty. POSIX only.
+using FileSizeLimit = std::optional<std::uint64_t>;
+
+// For a test that stands a file size limit for a full disk.
+#ifdef _WIN32
+#define NEEDS_FILE_SIZE_LIMIT() \
+  GTEST_SKIP() << "Windows has no file size limit to stand for a full disk"
+#else
+#define NEEDS_FILE_SIZE_LIMIT()
+#endif
+
+// A program still running after this long is killed and reported so.
+constexpr std::chrono::seconds kHungAfter{30};
+
 // Runs `program` in `folder`: standard input is a file holding `input`,
 // standard output a file unless it is closed or a pipe that nobody reads,
 // standard error a file.
 RunResult runProgram(const char* program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, std::string_view input,
-                     StandardOutput output);
+                     StandardOutput output, FileSizeLimit fileSizeLimit = std::nullopt);
 
 // runProgram with debundle, and with bundle.
 RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
-                        std::string_view input = {}, StandardOutput output = StandardOutput::File);
-RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args);
+                        std::string_view input = {}, StandardOutput output = StandardOutput::File,
+                        FileSizeLimit fileSizeLimit = std::nullopt);
+RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                    FileSizeLimit fileSizeLimit = std::nullopt);
 
 #ifndef _WIN32
 class TerminalSession {

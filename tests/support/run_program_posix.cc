@@ -35,7 +35,7 @@ int statusOf(int raw) {
 
 RunResult runProgram(const char* program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, std::string_view input,
-                     StandardOutput output) {
+                     StandardOutput output, FileSizeLimit fileSizeLimit) {
   char inName[] = "/tmp/debundle-in-XXXXXX";
   char outName[] = "/tmp/debundle-out-XXXXXX";
   char errName[] = "/tmp/debundle-err-XXXXXX";
@@ -67,12 +67,25 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
         break;
     }
     dup2(err, STDERR_FILENO);
+    if (fileSizeLimit) {
+      const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     execProgram(program, folder, args);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   int raw = 0;
   rusage usage{};
-  wait4(child, &raw, 0, &usage);
+  const auto deadline = std::chrono::steady_clock::now() + kHungAfter;
+  while (wait4(child, &raw, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);  // a hung program: reported as killed
+      wait4(child, &raw, 0, &usage);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   close(in);
   close(out);
   close(err);

@@ -51,7 +51,7 @@ HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD dispos
 
 RunResult runProgram(const char* program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, std::string_view input,
-                     StandardOutput output) {
+                     StandardOutput output, FileSizeLimit) {
   const std::filesystem::path base = std::filesystem::temp_directory_path() /
                                      ("debundle-run-" + std::to_string(GetCurrentProcessId()));
   const auto inName = base.string() + ".in", outName = base.string() + ".out",
@@ -81,7 +81,11 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
                       folder.wstring().c_str(), &startup, &process)) {
     throw std::runtime_error("cannot start the program");
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(kHungAfter.count() * 1000)) ==
+      WAIT_TIMEOUT) {
+    TerminateProcess(process.hProcess, 128 + 9);  // a hung program: reported as killed
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   PROCESS_MEMORY_COUNTERS memory{};

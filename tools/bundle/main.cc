@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "bundle/archive_report.h"
+#include "bundle/bundle_files.h"
 #include "bundle/picture_packer.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
@@ -52,43 +52,23 @@ struct UsageError {
   std::string message;
 };
 
-Bytes readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) refuse(path, "cannot be read");
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<InputFile> readInputs(const Invocation& call) {
+std::vector<InputFile> readInputs(const Invocation& call, const InputLimit& limit) {
   std::vector<InputFile> inputs;
-  for (const std::string& path : call.operands) inputs.push_back({path, readFile(path)});
+  for (const std::string& path : call.operands) inputs.push_back(readInput(path, limit));
   return inputs;
 }
 
 void refuseIfExists(const fs::path& path, bool force) {
-  if (!force && fs::exists(path)) refuse(path.string(), "exists; give --force to replace it");
+  std::error_code ignored;
+  if (!force && fs::exists(fs::symlink_status(path, ignored))) {
+    refuse(path.string(), "exists; give --force to replace it");
+  }
 }
 
-// Writes through a temporary file beside the target and renames it, so a
-// failure leaves no partial file, then tells what it wrote.
+// Writes the whole file or nothing, then tells what it wrote.
 void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
   refuseIfExists(path, force);
-  const fs::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      refuse(path.string(), "cannot be written");
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    fs::remove(temporary, error);
-    refuse(path.string(), "cannot be written");
-  }
+  writeWhole(path, bytes, force);
   std::cout << path.string() << ": " << withThousands(static_cast<std::int64_t>(bytes.size()))
             << " bytes\n";
 }
@@ -104,7 +84,7 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
 using Packer = std::function<Bytes(std::span<const InputFile>)>;
 
 int pack(const Invocation& call, std::string_view archiveName, const Packer& packer) {
-  const Bytes archive = packer(readInputs(call));
+  const Bytes archive = packer(readInputs(call, plainFileLimit(*kindOfFile(archiveName))));
   const fs::path target = call.output ? fs::path(*call.output) : fs::path(archiveName);
   writeFile(target, archive, call.force);
   return 0;
@@ -142,14 +122,16 @@ ArchiveKind kindOf(const Invocation& call) {
 
 int list(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
-  const ArchiveReport report = inspectArchive(kind, readFile(call.operands[0]));
+  const ArchiveReport report =
+      inspectArchive(kind, readInput(call.operands[0], archiveLimit()).bytes);
   for (const std::string& entry : report.entries) std::cout << entry << '\n';
   return 0;
 }
 
 int check(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
-  const ArchiveReport report = inspectArchive(kind, readFile(call.operands[0]));
+  const ArchiveReport report =
+      inspectArchive(kind, readInput(call.operands[0], archiveLimit()).bytes);
   for (const std::string& problem : report.problems) {
     std::cout << call.operands[0] << ": " << problem << '\n';
   }
@@ -185,8 +167,8 @@ int preview(const Invocation& call) {
     options.first = numberOption("--only", call.only->substr(0, dash), 0, 447);
     options.last = numberOption("--only", call.only->substr(dash + 1), 0, 447);
   }
-  if (call.palette) options.palette = readPalette({*call.palette, readFile(*call.palette)});
-  const InputFile source{call.operands[0], readFile(call.operands[0])};
+  if (call.palette) options.palette = readPalette(readInput(*call.palette, paletteLimit()));
+  const InputFile source = readInput(call.operands[0], archiveLimit());
   const Bytes png = encodePng(drawSheet(source, imagesOf(source), options));
   const fs::path target = call.output ? fs::path(*call.output)
                                       : fs::path(baseName(source.name)).replace_extension(".png");

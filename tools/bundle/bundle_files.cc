@@ -1,0 +1,264 @@
+#include "bundle/bundle_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <utility>
+
+#include "convert/block_decoder.h"
+#include "convert/picture_extractor.h"
+#include "convert/wall_board_converter.h"
+#include "fileio/byte_buffer.h"
+
+namespace debundle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The few system calls that differ between POSIX and Windows.
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+int statusOf(int file, FileStatus& status) {
+  return _fstat64(file, &status);
+}
+int openToRead(const fs::path& path) {
+  return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+}
+// CREATE_NEW: fails when anything, a link included, has the name.
+int createNew(const fs::path& path) {
+  return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long readSome(int file, std::uint8_t* into, std::size_t count) {
+  return _read(file, into, static_cast<unsigned>(std::min<std::size_t>(count, 1 << 20)));
+}
+long writeSome(int file, const std::uint8_t* from, std::size_t count) {
+  return _write(file, from, static_cast<unsigned>(std::min<std::size_t>(count, 1 << 20)));
+}
+int flushToDisk(int file) {
+  return _commit(file);
+}
+int closeFile(int file) {
+  return _close(file);
+}
+// Renames `from` to `to`; without `replace`, fails with EEXIST when `to`
+// exists, in the same step.
+int renameOnto(const fs::path& from, const fs::path& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (MoveFileExW(from.c_str(), to.c_str(), flags)) return 0;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+  return -1;
+}
+#else
+using FileStatus = struct stat;
+int statusOf(int file, FileStatus& status) {
+  return fstat(file, &status);
+}
+// Never waits: a FIFO opens at once, and is then refused as no regular file.
+int openToRead(const fs::path& path) {
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+int createNew(const fs::path& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+long readSome(int file, std::uint8_t* into, std::size_t count) {
+  return ::read(file, into, count);
+}
+long writeSome(int file, const std::uint8_t* from, std::size_t count) {
+  return ::write(file, from, count);
+}
+int flushToDisk(int file) {
+  return fsync(file);
+}
+int closeFile(int file) {
+  return ::close(file);
+}
+int renameOnto(const fs::path& from, const fs::path& to, bool replace) {
+  if (replace) return std::rename(from.c_str(), to.c_str());
+  if (link(from.c_str(), to.c_str()) == 0) {
+    unlink(from.c_str());
+    return 0;
+  }
+  // A file system without hard links: the check and the rename are two steps.
+  if (errno != EPERM && errno != ENOTSUP) return -1;
+  std::error_code ignored;
+  if (fs::exists(fs::symlink_status(to, ignored))) {
+    errno = EEXIST;
+    return -1;
+  }
+  return std::rename(from.c_str(), to.c_str());
+}
+#endif
+
+// No room on the disk, in the user's quota or under the file size limit.
+bool isDiskFull(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return true;
+#endif
+  return error == ENOSPC || error == EFBIG;
+}
+
+[[noreturn]] void refuseWrite(const fs::path& path, int error) {
+  if (isDiskFull(error)) refuse(path.string(), "no space left");
+  if (error == EEXIST) refuse(path.string(), "exists; give --force to replace it");
+  refuse(path.string(), std::string("cannot be written (") + std::strerror(error) + ")");
+}
+
+[[noreturn]] void refuseSize(const std::string& path, std::uint64_t size, const InputLimit& limit) {
+  refuse(path,
+         "is " + withThousands(static_cast<std::int64_t>(size)) + " bytes long; " + limit.holds);
+}
+
+InputLimit limitOf(std::uint64_t bytes, std::string_view holds) {
+  return {bytes, std::string(holds) + withThousands(static_cast<std::int64_t>(bytes))};
+}
+
+// An open file, closed on every way out.
+class OpenFile {
+ public:
+  explicit OpenFile(int file) : file_(file) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (file_ >= 0) closeFile(file_);
+  }
+
+  int get() const { return file_; }
+  // Closes now; false when the close fails, as a last write may.
+  bool close() { return closeFile(std::exchange(file_, -1)) == 0; }
+
+ private:
+  int file_;
+};
+
+// A new file beside the target, removed on every way out unless it was
+// renamed to the target.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const fs::path& target) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = target;
+      path_ += "." + std::to_string(random() % 1'000'000'000) + ".part";
+      const int file = createNew(path_);
+      if (file >= 0) {
+        file_.emplace(file);
+        return;
+      }
+      if (errno != EEXIST) refuseWrite(target, errno);
+    }
+    refuse(target.string(), "cannot be written (no free name for a new file beside it)");
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    file_.reset();
+    std::error_code ignored;
+    if (!renamed_) fs::remove(path_, ignored);
+  }
+
+  int file() const { return file_->get(); }
+  bool close() { return file_->close(); }
+  const fs::path& path() const { return path_; }
+  void renamed() { renamed_ = true; }
+
+ private:
+  fs::path path_;
+  std::optional<OpenFile> file_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+InputLimit plainFileLimit(ArchiveKind kind) {
+  constexpr auto kImage = static_cast<std::uint64_t>(BlockDecoder::kImageSize);
+  switch (kind) {
+    case ArchiveKind::Walls:
+      return limitOf(kWalls.outputHeader + kWalls.blockCount * kImage, "it must be exactly ");
+    case ArchiveKind::Boards:
+      return limitOf(kBoards.outputHeader + kBoards.blockCount * kImage, "it must be exactly ");
+    case ArchiveKind::Story:
+      // Two records of at most 32,767 bytes, each CR widened to CR LF.
+      return limitOf(4 * (ByteBuffer::kMaxSize + 1), "a story file holds at most ");
+    case ArchiveKind::Songs:
+      return limitOf(ByteBuffer::kMaxSize, "a song holds at most ");
+    case ArchiveKind::Sounds:
+      // 32,767 samples, with room for the chunks that WAV files carry.
+      return limitOf(1 << 20, "a sound file holds at most ");
+    case ArchiveKind::Tanvo: {
+      int largest = 0;
+      for (const Picture& picture : kPictures) largest = std::max(largest, pictureSize(picture));
+      return limitOf(static_cast<std::uint64_t>(largest), "a picture holds at most ");
+    }
+  }
+  return limitOf(0, "");
+}
+
+// A walls archive at its largest: the header, then per block its length,
+// its W and a stream as long as a buffer.
+InputLimit archiveLimit() {
+  return limitOf(
+      kWalls.archiveHeader + kWalls.blockCount * (4 + std::uint64_t{ByteBuffer::kMaxSize}),
+      "an archive holds at most ");
+}
+
+InputLimit paletteLimit() {
+  return {3 * 256, "a palette is 768 bytes of RGB"};
+}
+
+InputFile readInput(const std::string& path, const InputLimit& limit) {
+  const int opened = openToRead(fs::path(path));
+  if (opened < 0) {
+    std::error_code ignored;
+    refuse(path, fs::is_directory(path, ignored) ? "is a folder" : "cannot be read");
+  }
+  OpenFile file(opened);
+  FileStatus status;
+  if (statusOf(file.get(), status) != 0) refuse(path, "cannot be read");
+  if (S_ISDIR(status.st_mode)) refuse(path, "is a folder");
+  if (!S_ISREG(status.st_mode)) refuse(path, "is not a regular file");
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size > limit.bytes) refuseSize(path, size, limit);
+  // Reading stops one byte past the limit, which shows a file that grew.
+  Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(size) + 1);
+  std::array<std::uint8_t, 1 << 16> chunk;
+  while (bytes.size() <= limit.bytes) {
+    const auto wanted = std::min<std::uint64_t>(chunk.size(), limit.bytes + 1 - bytes.size());
+    const long count = readSome(file.get(), chunk.data(), static_cast<std::size_t>(wanted));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) refuse(path, "cannot be read");
+    if (count == 0) break;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
+  }
+  if (bytes.size() > limit.bytes) refuseSize(path, bytes.size(), limit);
+  return {path, std::move(bytes)};
+}
+
+void writeWhole(const fs::path& path, const Bytes& bytes, bool replace) {
+  TemporaryFile temporary(path);
+  for (std::size_t written = 0; written < bytes.size();) {
+    const long count = writeSome(temporary.file(), bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) refuseWrite(path, count == 0 ? ENOSPC : errno);
+    written += static_cast<std::size_t>(count);
+  }
+  if (flushToDisk(temporary.file()) != 0 || !temporary.close()) refuseWrite(path, errno);
+  if (renameOnto(temporary.path(), path, replace) != 0) refuseWrite(path, errno);
+  temporary.renamed();
+}
+
+}  // namespace debundle
