@@ -37,8 +37,11 @@ FileHandle MemoryHost::openFile(const HostPath& path, FileAccess access, const W
   if (path.drive != 0) fail(FailureCode::DeviceUnavailable, where);
   std::string name;
   for (const std::string& component : path.components) {
+    if (!name.empty() && !folders.contains(name)) fail(FailureCode::PathNotFound, where);
     name += (name.empty() ? "" : "/") + component;
   }
+  // A folder is neither an archive to read nor an output to replace.
+  if (folders.contains(name)) fail(FailureCode::PathFileAccessError, where);
   const auto found = files.find(name);
   if (access == FileAccess::ReadExisting) {
     if (found == files.end()) fail(FailureCode::FileNotFound, where);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class MemoryHost : public Host {
   std::deque<std::string> keys;             // waiting keys; none left ends input
   std::deque<std::string> keysAfterPrompt;  // typed once the prompt is shown
   std::map<std::string, File> files;        // by upper-case path, '/' separated
+  std::set<std::string> folders;            // the same; the current folder is always there
   std::optional<std::size_t> spaceLeft;     // bytes the disk still takes
   std::string output;
   bool breakCheckingOff = false;
