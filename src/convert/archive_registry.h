@@ -29,8 +29,8 @@ struct KnownArchive {
   void (*convert)(Conversion&);
 };
 
-// In menu order. fuzz/CMakeLists.txt and the source rules' checks read the
-// kinds and words from these rows, so each stays on one line.
+// In menu order. The build reads the kinds and words from these rows
+// (cmake/archive_table.cmake), so each stays on one line.
 inline constexpr std::array<KnownArchive, 6> kArchives{{
     // clang-format off
     {ArchiveKind::Walls, '1', "walls", kWalls.archiveName, kWalls.outputName, convertWalls},

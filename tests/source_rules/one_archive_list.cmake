@@ -1,28 +1,20 @@
 # The archives are listed in one place, the archives' table; everything else
 # that needs all of them reads that table. A list here is every archive's
-# word, in lower or upper case, within a few lines. The tests' menu text and
-# the completion test's table are the programs' expected output, written out
-# on purpose.
+# word, in lower or upper case, within a few lines. Two tests write them out
+# on purpose, as the output they expect: the menu text and the completions'
+# offers.
 # Run as: cmake -DSOURCE_DIR=<checkout> -P one_archive_list.cmake
 cmake_minimum_required(VERSION 3.25)
 set(registry src/convert/archive_registry.h)
-file(STRINGS "${SOURCE_DIR}/${registry}" rows REGEX "^ *{ArchiveKind::[A-Za-z]+, '[0-9]', \"[a-z]+\"")
-set(words "")
-foreach(row IN LISTS rows)
-  string(REGEX MATCH "'[0-9]', \"([a-z]+)\"" matched "${row}")
-  list(APPEND words ${CMAKE_MATCH_1})
-endforeach()
-list(LENGTH words wordCount)
-if(wordCount LESS 2)
-  message(FATAL_ERROR "no archives found in ${registry}")
-endif()
+include(${SOURCE_DIR}/cmake/archive_table.cmake)
+read_archive_table(${SOURCE_DIR} kinds words)
 list(GET words -1 lastWord)
 string(TOUPPER "${lastWord}" lastUpper)
 set(window 10)
 set(allowed ${registry} tests/support/menu_text.h tests/completion/completion_test.sh)
 
 set(sources "")
-foreach(folder IN ITEMS src tools tests fuzz bench scripts)
+foreach(folder IN ITEMS src tools tests fuzz bench scripts completion cmake)
   file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${SOURCE_DIR}"
        "${SOURCE_DIR}/${folder}/*")
   list(APPEND sources ${found})
