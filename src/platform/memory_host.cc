@@ -6,6 +6,10 @@ namespace debundle {
 
 void MemoryHost::addFile(const std::string& path, std::vector<std::uint8_t> bytes) {
   files[path].bytes = std::move(bytes);
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    folders.insert(path.substr(0, slash));
+  }
 }
 
 const std::vector<std::uint8_t>& MemoryHost::bytesOf(const std::string& path) const {
@@ -35,12 +39,13 @@ void MemoryHost::restoreBreakChecking() {
 
 FileHandle MemoryHost::openFile(const HostPath& path, FileAccess access, const Where& where) {
   if (path.drive != 0) fail(FailureCode::DeviceUnavailable, where);
+  // Refused as the real hosts refuse: a folder on the way that is not
+  // there, and a folder where a file should be.
   std::string name;
   for (const std::string& component : path.components) {
     if (!name.empty() && !folders.contains(name)) fail(FailureCode::PathNotFound, where);
     name += (name.empty() ? "" : "/") + component;
   }
-  // A folder is neither an archive to read nor an output to replace.
   if (folders.contains(name)) fail(FailureCode::PathFileAccessError, where);
   const auto found = files.find(name);
   if (access == FileAccess::ReadExisting) {

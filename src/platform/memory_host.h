@@ -28,12 +28,13 @@ class MemoryHost : public Host {
   std::deque<std::string> keys;             // waiting keys; none left ends input
   std::deque<std::string> keysAfterPrompt;  // typed once the prompt is shown
   std::map<std::string, File> files;        // by upper-case path, '/' separated
-  std::set<std::string> folders;            // the same; the current folder is always there
+  std::set<std::string> folders;            // likewise; the current folder is ""
   std::optional<std::size_t> spaceLeft;     // bytes the disk still takes
   std::string output;
   bool breakCheckingOff = false;
   int breakRestores = 0;
 
+  // Adds the file, and the folders on its path.
   void addFile(const std::string& path, std::vector<std::uint8_t> bytes);
   const std::vector<std::uint8_t>& bytesOf(const std::string& path) const;
   int openCount() const { return static_cast<int>(open_.size()); }

@@ -37,6 +37,14 @@ const std::string kAccessError = "Path/File access error" + kPlace;
 #define NEEDS_FIFOS()
 #endif
 
+// One of the six sample archives.
+Bytes sampleArchive(const std::string& name) {
+  for (const InputFile& archive : sampleArchives()) {
+    if (archive.name == name) return archive.bytes;
+  }
+  throw std::runtime_error("no sample archive " + name);
+}
+
 // A link made by a case, or the reason this system cannot make it.
 using MakeLink = std::function<std::error_code(const fs::path&)>;
 
@@ -69,7 +77,7 @@ TEST(HostileFolder, LinksAtOutputNamesAreReplacedNotWrittenThrough) {
     MakeLink link;
   } cases[] = {
       {"songs", "SONGS.BND", songs, "rc.tun", symbolicLink(outside / "bashrc")},
-      {"walls", "WALLS.BND", sampleArchive(ArchiveKind::Walls).bytes, "WALLS.DAT",
+      {"walls", "WALLS.BND", sampleArchive("WALLS.BND"), "WALLS.DAT",
        symbolicLink(outside / "x")},  // leads nowhere
       {"songs", "SONGS.BND", songs, "RC.TUN", hardLink(outside / "other")},
   };
@@ -156,8 +164,7 @@ TEST(HostileFolder, ArchivesPastWhatTheFormatAddressesFailWithoutWrapping) {
     std::string output;
   } cases[] = {
       // 2^32 + 786 bytes read as 786 would unpack cleanly.
-      {"songs", "SONGS.BND", sampleArchive(ArchiveKind::Songs).bytes,
-       (std::uintmax_t{1} << 32) + 786,
+      {"songs", "SONGS.BND", sampleArchive("SONGS.BND"), (std::uintmax_t{1} << 32) + 786,
        "Generating INTRO.TUN\r\nGenerating CAVE.TUN\r\nGenerating BOSS.TUN\r\n"
        "Generating FINALE.TUN\r\n\r\nIllegal function call" +
            kPlace},
@@ -325,21 +332,19 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
 #endif
   folder.write("BOARDS.DAT", Bytes(245760, 9));
   for (const auto& [input, reason] : inputs) {
-    // Every packing command with the input as each of its files, then the
-    // commands that read an archive or a palette.
-    std::vector<std::vector<std::string>> commands;
+    // Each archive's packing command (the pictures take three inputs), and
+    // the commands that read an archive or a palette.
+    std::vector<std::vector<std::string>> commands{
+        {"list", "--kind", "walls", input},
+        {"check", "--kind", "songs", input},
+        {"preview", input},
+        {"preview", "BOARDS.DAT", "--palette", input},
+    };
     for (const KnownArchive& archive : kArchives) {
-      std::vector<std::string> command{std::string(archive.word)};
-      command.insert(command.end(), archive.kind == ArchiveKind::Tanvo ? kPictures.size() : 1,
-                     input);
+      std::vector<std::string> command{std::string(archive.word), input};
+      if (archive.kind == ArchiveKind::Tanvo) command.insert(command.end(), {input, input});
       commands.push_back(command);
     }
-    commands.insert(commands.end(), {
-                                        {"list", "--kind", "walls", input},
-                                        {"check", "--kind", "songs", input},
-                                        {"preview", input},
-                                        {"preview", "BOARDS.DAT", "--palette", input},
-                                    });
     for (const auto& command : commands) {
       SCOPED_TRACE(command[0] + " " + input);
       const RunResult result = runBundle(folder.path(), command);

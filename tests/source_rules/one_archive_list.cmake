@@ -1,8 +1,8 @@
 # The archives are listed in one place, the archives' table; everything else
 # that needs all of them reads that table. A list here is every archive's
-# word, in lower or upper case, within a few lines. Two tests write them out
-# on purpose, as the output they expect: the menu text and the completions'
-# offers.
+# word, in lower or upper case, within a few lines. The tests' menu text and
+# the completion test's table are the programs' expected output, written out
+# on purpose.
 # Run as: cmake -DSOURCE_DIR=<checkout> -P one_archive_list.cmake
 cmake_minimum_required(VERSION 3.25)
 set(registry src/convert/archive_registry.h)
