@@ -4,8 +4,8 @@
 
 namespace debundle::testing {
 
-LoopingCodes& LoopingCodes::run(int count) {
-  for (int i = 0; i < count; ++i) codes_.push_back(codes_.empty() ? 0x61 : nextEntry() - 1);
+LoopingCodes& LoopingCodes::run(int count, int byte) {
+  for (int i = 0; i < count; ++i) codes_.push_back(codes_.empty() ? byte : nextEntry() - 1);
   return *this;
 }
 
@@ -35,16 +35,18 @@ EncodedBlock LoopingCodes::block() const {
   return {static_cast<std::int16_t>(nextEntry() - 1), packCodes(codes_), 4096};
 }
 
-std::vector<HostileShape> hostileShapes() {
+std::vector<HostileShape> hostileShapes(int variant) {
+  const int byte = 0x61 + variant % 128;
+  const int runLength = 91 + variant % 16;
   LoopingCodes twoEntryLoops;
-  twoEntryLoops.run(91).loop(2);
+  twoEntryLoops.run(runLength, byte).loop(2);
   const EncodedBlock twoEntryLoop = twoEntryLoops.naming(twoEntryLoops.nextEntry() - 2).block();
-  const EncodedBlock namingTheEnd = LoopingCodes().run(91).naming(4095).block();
+  const EncodedBlock namingTheEnd = LoopingCodes().run(runLength, byte).naming(4095).block();
   return {
       {"two-entry-loops", {twoEntryLoop}},
-      {"stale-loop", {LoopingCodes().run(2048 - 256).loop(2048).block(), namingTheEnd}},
-      {"self-loops", {LoopingCodes().run(100).selfLoops().block()}},
-      {"long-stale-run", {LoopingCodes().run(3840).block(), namingTheEnd}},
+      {"stale-loop", {LoopingCodes().run(2048 - 256, byte).loop(2048).block(), namingTheEnd}},
+      {"self-loops", {LoopingCodes().run(runLength + 9, byte).selfLoops().block()}},
+      {"long-stale-run", {LoopingCodes().run(3840, byte).block(), namingTheEnd}},
   };
 }
 

@@ -15,9 +15,9 @@ namespace debundle::testing {
 class LoopingCodes {
  public:
   int nextEntry() const { return 256 + static_cast<int>(codes_.size()); }
-  // Byte 0x61, then codes that each name the entry before: a run that fills
+  // A byte, then codes that each name the entry before: a run that fills
   // the image within 91 codes.
-  LoopingCodes& run(int count);
+  LoopingCodes& run(int count, int byte = 0x61);
   // Codes naming byte 0x62: one byte each, to reach an entry within the image.
   LoopingCodes& bytes(int count);
   // Entries nextEntry() to nextEntry() + length - 1 each name the entry
@@ -48,6 +48,7 @@ struct HostileShape {
 // self-loops: codes naming the entry they define.
 // long-stale-run: a block that is one run leaves a chain of 3,840 entries;
 //   the next names its end, which each code closes into a shorter loop.
-std::vector<HostileShape> hostileShapes();
+// Variants differ in the run's byte and length, and where the loops lie.
+std::vector<HostileShape> hostileShapes(int variant = 0);
 
 }  // namespace debundle::testing
