@@ -43,10 +43,24 @@ std::uint32_t load32(const std::uint8_t* bytes) {
 // the buffer has room for it, and later strings overwrite what they leave.
 void copyString(std::uint8_t* to, const std::uint8_t* from, int length) {
   std::uint8_t piece[16];
-  for (int i = 0; i < length; i += 16) {
+  int i = 0;
+  do {
     std::memcpy(piece, from + i, 16);
     std::memcpy(to + i, piece, 16);
-  }
+    i += 16;
+  } while (i < length);
+}
+
+// Fills `length` bytes (at least one) with `byte` in whole 16-byte pieces,
+// which may run past the string's end as copyString's do.
+void fillString(std::uint8_t* to, std::uint8_t byte, int length) {
+  const std::uint64_t bytes = byte * 0x0101010101010101u;
+  int i = 0;
+  do {
+    std::memcpy(to + i, &bytes, 8);
+    std::memcpy(to + i + 8, &bytes, 8);
+    i += 16;
+  } while (i < length);
 }
 
 }  // namespace
@@ -438,7 +452,8 @@ void BlockDecoder::startConversion() {
     const auto own = static_cast<std::int16_t>(single ? entry : 0);
     prefix_[static_cast<std::size_t>(entry)] = own;
     final_[static_cast<std::size_t>(entry)] = own;
-    spans_[entry] = {entry, single ? 1 : 0};
+    rows_[static_cast<std::size_t>(entry)] = {static_cast<std::uint16_t>(single ? entry : 0),
+                                              static_cast<std::uint16_t>(single ? 1 : 0)};
     if (single) buffer_[entry] = static_cast<std::uint8_t>(entry);
   }
   std::fill(buffer_.begin() + kOutputStart, buffer_.end(), 0);
@@ -498,8 +513,8 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
     const int safeEnd = std::min(runEnd, cursor.next + safeCodes);
     const auto mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
     if (cursor.count < kImageSize) {
-      decodeCodes<false>(width, mask, safeEnd, streamSize, cursor);
-      decodeCodes<true>(width, mask, runEnd, streamSize, cursor);
+      decodeWidth<false>(width, safeEnd, streamSize, cursor);
+      decodeWidth<true>(width, runEnd, streamSize, cursor);
       if (cursor.count >= kImageSize) tail = cursor.next;
     }
     readCodes<false>(width, mask, safeEnd, streamSize, cursor);
@@ -539,35 +554,66 @@ int readCode(const std::uint8_t* stream, int bitPosition, int width, std::uint32
 
 }  // namespace
 
+// The width as a constant makes the mask one too, and leaves the loop a
+// register more for what changes from code to code.
 template <bool kChecked>
-void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int streamSize,
-                               Cursor& cursor) {
+void BlockDecoder::decodeWidth(int width, int end, int streamSize, Cursor& cursor) {
+  switch (width) {
+    case 9:
+      return decodeCodes<kChecked, 9>(end, streamSize, cursor);
+    case 10:
+      return decodeCodes<kChecked, 10>(end, streamSize, cursor);
+    case 11:
+      return decodeCodes<kChecked, 11>(end, streamSize, cursor);
+    default:
+      return decodeCodes<kChecked, 12>(end, streamSize, cursor);
+  }
+}
+
+template <bool kChecked, int kWidth>
+void BlockDecoder::decodeCodes(int end, int streamSize, Cursor& cursor) {
+  constexpr std::uint32_t kMask = (1u << kWidth) - 1;
   int bitPosition = cursor.bitPosition;
   std::int32_t count = cursor.count;
   std::int16_t first = cursor.first;
   std::uint8_t* const buffer = buffer_.data();
   int next = cursor.next;
   for (; next < end && count < kImageSize; ++next) {
-    const int code = readCode<kChecked>(stream_.data(), bitPosition, width, mask, streamSize);
-    bitPosition += width;
+    const int code = readCode<kChecked>(stream_.data(), bitPosition, kWidth, kMask, streamSize);
+    bitPosition += kWidth;
 
     const auto codeIndex = static_cast<std::size_t>(code);
-    const std::int32_t length = spans_[codeIndex].length;
+    const int stored = rows_[codeIndex].length;
+    const std::int32_t length = stored & ~kRunFlag;
     if (code < next && length > 0) {
-      const std::int32_t from = spans_[codeIndex].start;
-      first = buffer[from];
       const std::int32_t start = kOutputStart + count;
-      if (count + length <= kImageSize) {
-        copyString(buffer + start, buffer + from, length);
-        if (code == next - 1) buffer[start + length - 1] = static_cast<std::uint8_t>(first);
+      bool run = length == 1;
+      if (code == next - 1 && (stored & kRunFlag) != 0) {
+        // The previous string, a run, and its own first byte: the run goes
+        // on, and is filled in rather than copied from the bytes just
+        // written.
+        fillString(buffer + start, static_cast<std::uint8_t>(first),
+                   std::min(length, kImageSize - count));
+        run = true;
       } else {
-        // The string runs past the image: only its part up to the end is
-        // kept, and that part never reaches the patched last byte.
-        copyString(buffer + start, buffer + from, kImageSize - count);
+        const std::int32_t from = rows_[codeIndex].start;
+        first = buffer[from];
+        if (count + length <= kImageSize) {
+          copyString(buffer + start, buffer + from, length);
+          // A code naming the entry the previous code began ends with the
+          // byte it starts with.
+          if (code == next - 1) buffer[start + length - 1] = static_cast<std::uint8_t>(first);
+        } else {
+          // Only the part up to the image's end is kept, which never
+          // reaches the patched last byte.
+          copyString(buffer + start, buffer + from, kImageSize - count);
+        }
       }
       // The new entry's last byte is the next string's first, which will
       // stand right after this string.
-      spans_[static_cast<std::size_t>(next)] = {start, length + 1};
+      rows_[static_cast<std::size_t>(next)] = {
+          static_cast<std::uint16_t>(start),
+          static_cast<std::uint16_t>((length + 1) | (run ? kRunFlag : 0))};
       count += length;
       linkEntry(next, code, first);
     } else {
@@ -575,7 +621,7 @@ void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int strea
       // entry, whose final byte is still the provisional one: its own first.
       linkEntry(next, code, first);
       first = walkChain(code, count);
-      spans_[static_cast<std::size_t>(next)].length = 0;
+      rows_[static_cast<std::size_t>(next)].length = 0;
       final_[static_cast<std::size_t>(next - 1)] = first;
     }
   }
@@ -601,9 +647,9 @@ void BlockDecoder::countTail(int begin, Cursor& cursor) {
   if (!meter_) meter_ = std::make_unique<ChainMeter>();
   // Entries whose strings stand in the buffer have fixed chains.
   meter_->measure(prefix_, tailCodes_, begin, cursor.next, [this](int entry) {
-    const Span& span = spans_[static_cast<std::size_t>(entry)];
-    return ChainMeter::Chain{span.length,
-                             buffer_[static_cast<std::size_t>(span.length > 0 ? span.start : 0)]};
+    const Row& row = rows_[static_cast<std::size_t>(entry)];
+    const int length = row.length & ~kRunFlag;
+    return ChainMeter::Chain{length, buffer_[length > 0 ? row.start : 0]};
   });
   std::int16_t first = cursor.first;
   for (int next = begin; next < cursor.next; ++next) {
