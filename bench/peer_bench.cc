@@ -15,21 +15,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "bundle/lzw_encoder.h"
-#include "bundle/packing.h"
-#include "bundle/sample_images.h"
 #include "convert/block_decoder.h"
-#include "reference_decoder.h"
-#include "support/looping_blocks.h"
+#include "tiles.h"
 
 namespace debundle {
 namespace {
-
-constexpr int kTiles = 64;
 
 [[noreturn]] void die(const char* what) {
   std::fprintf(stderr, "peer_bench: %s\n", what);
@@ -150,59 +143,6 @@ Bytes gifOf(const Bytes& pixels) {
   return file.bytes;
 }
 
-// The tiles of one shape: each our block and the pixels it decodes to.
-struct Tile {
-  std::vector<EncodedBlock> blocks;  // decoded in turn on one decoder
-  Bytes pixels;                      // what the last block yields
-};
-
-struct Shape {
-  std::string name;
-  std::vector<Tile> tiles;
-};
-
-Bytes runHeavyImage(unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes image;
-  while (image.size() < 4096) {
-    image.insert(image.end(), 256 + random() % 2048, static_cast<std::uint8_t>(random()));
-  }
-  image.resize(4096);
-  return image;
-}
-
-Tile tileOf(const Bytes& image) {
-  const EncodedBlock block = encodeBlock(image);
-  return {{block},
-          Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(block.consumed))};
-}
-
-std::vector<Shape> shapes() {
-  std::vector<Shape> all = {{"image-like", {}}, {"run-heavy", {}}, {"incompressible", {}}};
-  for (unsigned seed = 1; seed <= kTiles; ++seed) {
-    all[0].tiles.push_back(tileOf(tiledImage(seed)));
-    all[1].tiles.push_back(tileOf(runHeavyImage(seed)));
-    all[2].tiles.push_back(tileOf(noiseImage(seed)));
-  }
-  // The hostile shapes: the peers decode the pixels that our blocks yield.
-  for (int variant = 0; variant < kTiles; ++variant) {
-    for (testing::HostileShape& hostile : testing::hostileShapes(variant)) {
-      auto named = std::find_if(all.begin(), all.end(),
-                                [&](const Shape& shape) { return shape.name == hostile.name; });
-      if (named == all.end()) named = all.insert(all.end(), {hostile.name, {}});
-      ReferenceDecoder reference;
-      reference.startConversion();
-      Bytes pixels;
-      for (const EncodedBlock& block : hostile.blocks) {
-        const auto& image = reference.decodeBlock(block.lastEntry, block.stream);
-        pixels.assign(image.begin(), image.end());
-      }
-      named->tiles.push_back({std::move(hostile.blocks), std::move(pixels)});
-    }
-  }
-  return all;
-}
-
 // Decodes every tile of a shape once and returns the bytes it made.
 using Round = std::function<std::size_t()>;
 
@@ -317,7 +257,7 @@ int main(int argc, char** argv) {
   const PowerTable powers = buildPowerTable();
   std::printf("%-16s %12s %12s %9s %12s %9s\n", "shape (MB/s)", "ours", "libtiff", "ours/tiff",
               "giflib", "ours/gif");
-  for (const Shape& shape : shapes()) {
+  for (const Shape& shape : benchShapes()) {
     const Peers peers = peersFor(shape, powers);
     double speed[3];
     const Round* round[3] = {&peers.ours, &peers.libtiff, &peers.giflib};

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "bundle/sample_images.h"
-#include "reference_decoder.h"
+#include "support/reference_decoder.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 #include "support/looping_blocks.h"
