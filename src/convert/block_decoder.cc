@@ -438,8 +438,7 @@ void BlockDecoder::ChainMeter::walkShortSpan(int level, int lo, int hi) {
       marks_[to] = done_;
       edge = edge.to <= time ? news[to] : olds[to];
     }
-    chains_[static_cast<std::size_t>(time)] =
-        edge.to == kLoops ? Chain{kChainLimit + 1, kLoops} : Chain{length, edge.to};
+    chains_[static_cast<std::size_t>(time)] = edge.to == kLoops ? kLoop : Chain{length, edge.to};
   }
 }
 

@@ -65,8 +65,8 @@ class BlockDecoder {
   };
 
   // Decodes the codes that define entries cursor.next to end - 1, all
-  // `width` bits wide, until the image is full; kChecked tests each read
-  // against the stream's end.
+  // kWidth bits wide, until the image is full; kChecked tests each read
+  // against the stream's end. decodeWidth picks the loop for a width.
   template <bool kChecked, int kWidth>
   void decodeCodes(int end, int streamSize, Cursor& cursor);
   template <bool kChecked>
