@@ -1,59 +1,57 @@
 // decodeBlock against the plain stack-walking reference, in decoded bytes
-// per second, on a run-heavy, an image-like and an incompressible block, and
-// on the hostile shapes whose codes walk dictionary loops.
+// per second, on 64 different tiles of each shape (image-like, run-heavy,
+// incompressible, and the hostile shapes whose codes walk dictionary loops),
+// taken in turn so that no decoder can learn one block.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "bundle/lzw_encoder.h"
-#include "bundle/sample_images.h"
 #include "convert/block_decoder.h"
-#include "reference_decoder.h"
-#include "support/looping_blocks.h"
+#include "support/reference_decoder.h"
+#include "tiles.h"
 
 namespace debundle {
 namespace {
 
-// The blocks of each case, decoded in turn.
-std::vector<testing::HostileShape> cases() {
-  std::vector<testing::HostileShape> all = {
-      {"runs", {encodeBlock(runImage(0x61))}},
-      {"image_like", {encodeBlock(tiledImage(7))}},
-      {"incompressible", {encodeBlock(noiseImage(7))}},
-  };
-  for (testing::HostileShape& shape : testing::hostileShapes()) all.push_back(std::move(shape));
-  return all;
-}
-
+// Decodes every block of every tile in turn with `decode`.
 template <typename Decode>
-void decodeInTurn(benchmark::State& state, const std::vector<EncodedBlock>& blocks,
-                  Decode decode) {
+void decodeInTurn(benchmark::State& state, const Shape& shape, Decode decode) {
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-      decode(i);
-      bytes += static_cast<std::int64_t>(blocks[i].consumed);
+    for (std::size_t t = 0; t < shape.tiles.size(); ++t) {
+      const std::vector<EncodedBlock>& blocks = shape.tiles[t].blocks;
+      for (std::size_t b = 0; b < blocks.size(); ++b) {
+        decode(t, b);
+        bytes += static_cast<std::int64_t>(blocks[b].consumed);
+      }
     }
   }
   state.SetBytesProcessed(bytes);
 }
 
-void decoder(benchmark::State& state, const std::vector<EncodedBlock>& blocks) {
-  std::vector<ByteBuffer> streams;
-  for (const EncodedBlock& block : blocks) streams.push_back(ByteBuffer::ofBytes(block.stream));
+void decoder(benchmark::State& state, const Shape& shape) {
+  std::vector<std::vector<ByteBuffer>> streams;
+  for (const Tile& tile : shape.tiles) {
+    streams.emplace_back();
+    for (const EncodedBlock& block : tile.blocks) {
+      streams.back().push_back(ByteBuffer::ofBytes(block.stream));
+    }
+  }
   const PowerTable powers = buildPowerTable();
   BlockDecoder decoder(powers);
   decoder.startConversion();
-  decodeInTurn(state, blocks, [&](std::size_t i) {
-    benchmark::DoNotOptimize(decoder.decodeBlock(blocks[i].lastEntry, streams[i]));
+  decodeInTurn(state, shape, [&](std::size_t t, std::size_t b) {
+    benchmark::DoNotOptimize(
+        decoder.decodeBlock(shape.tiles[t].blocks[b].lastEntry, streams[t][b]));
   });
 }
 
-void reference(benchmark::State& state, const std::vector<EncodedBlock>& blocks) {
+void reference(benchmark::State& state, const Shape& shape) {
   ReferenceDecoder decoder;
   decoder.startConversion();
-  decodeInTurn(state, blocks, [&](std::size_t i) {
-    benchmark::DoNotOptimize(decoder.decodeBlock(blocks[i].lastEntry, blocks[i].stream));
+  decodeInTurn(state, shape, [&](std::size_t t, std::size_t b) {
+    const EncodedBlock& block = shape.tiles[t].blocks[b];
+    benchmark::DoNotOptimize(decoder.decodeBlock(block.lastEntry, block.stream));
   });
 }
 
@@ -62,11 +60,10 @@ void reference(benchmark::State& state, const std::vector<EncodedBlock>& blocks)
 
 int main(int argc, char** argv) {
   using namespace debundle;
-  for (const testing::HostileShape& shape : cases()) {
-    benchmark::RegisterBenchmark((std::string("decoder/") + shape.name).c_str(), decoder,
-                                 shape.blocks);
-    benchmark::RegisterBenchmark((std::string("reference/") + shape.name).c_str(), reference,
-                                 shape.blocks);
+  static const std::vector<Shape> shapes = benchShapes();
+  for (const Shape& shape : shapes) {
+    benchmark::RegisterBenchmark(("decoder/" + shape.name).c_str(), decoder, shape);
+    benchmark::RegisterBenchmark(("reference/" + shape.name).c_str(), reference, shape);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

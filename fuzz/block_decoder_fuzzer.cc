@@ -10,7 +10,7 @@
 
 #include "base/int_fields.h"
 #include "convert/block_decoder.h"
-#include "reference_decoder.h"
+#include "support/reference_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace debundle;

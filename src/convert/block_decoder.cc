@@ -43,10 +43,24 @@ std::uint32_t load32(const std::uint8_t* bytes) {
 // the buffer has room for it, and later strings overwrite what they leave.
 void copyString(std::uint8_t* to, const std::uint8_t* from, int length) {
   std::uint8_t piece[16];
-  for (int i = 0; i < length; i += 16) {
+  int i = 0;
+  do {
     std::memcpy(piece, from + i, 16);
     std::memcpy(to + i, piece, 16);
-  }
+    i += 16;
+  } while (i < length);
+}
+
+// Fills `length` bytes (at least one) with `byte` in whole 16-byte pieces,
+// which may run past the string's end as copyString's do.
+void fillString(std::uint8_t* to, std::uint8_t byte, int length) {
+  const std::uint64_t bytes = byte * 0x0101010101010101u;
+  int i = 0;
+  do {
+    std::memcpy(to + i, &bytes, 8);
+    std::memcpy(to + i + 8, &bytes, 8);
+    i += 16;
+  } while (i < length);
 }
 
 }  // namespace
@@ -56,14 +70,27 @@ void copyString(std::uint8_t* to, const std::uint8_t* from, int length) {
 // byte. Each code also re-points the entry it defines, and a chain can run
 // through entries this block has not redefined yet and loop (an entry named
 // before it is defined, a loop left by earlier blocks), so a walk per code
-// could take all 4,100 links each time. ChainMeter finds the chains of all
-// the block's remaining codes together. At time n (the code defining entry
-// n), entries up to n have their new prefix and the others their old one.
-// Over a span of times [lo, hi) only the entries in (lo, hi) change, so
-// every other entry's link can be followed once and its chain contracted:
-// the span is halved, each half contracts the entries that the other half
-// fixes, and a short span walks its contracted chains time by time. Each
-// level costs one pass over its entries: n log n in all for n codes.
+// could take all 4,100 links each time. ChainMeter finds the chains of the
+// block's remaining codes at a bounded cost. At time n (the code defining
+// entry n), entries up to n have their new prefix, the fresh ones, and the
+// others their old one, the stale ones.
+//
+// It goes code by code first. A chain of fresh entries never changes again
+// in the block, so its measure is kept (settled) and extended by one for an
+// entry that names it. A chain through stale entries changes only when its
+// least stale entry is re-pointed, so the last such chain walked is kept
+// with its stale record lows (each stale entry smaller than all before it
+// on the chain): while the time stays below the last of them the chain
+// holds, and when the entry the time re-points is the last one and names the
+// chain's start, the chain now loops through it. Anything else is walked,
+// within a budget for the block.
+//
+// Past the budget the remaining codes are measured together: over a span
+// of times [lo, hi) only the entries in (lo, hi) change, so every other
+// entry's link can be followed once and its chain contracted; the span is
+// halved, each half contracts the entries that the other half fixes, and a
+// short span walks its contracted chains time by time. Each level costs one
+// pass over its entries: n log n in all for n codes.
 //
 // A chain that loops never reaches a byte, so the walk stops at its limit,
 // having emitted 4,101 values; the value it leaves is an entry number, which
@@ -71,20 +98,44 @@ void copyString(std::uint8_t* to, const std::uint8_t* from, int length) {
 // nowhere else, so a loop's first value is reported as kLoops.
 class BlockDecoder::ChainMeter {
  public:
-  static constexpr std::int16_t kLoops = -1;
+  static constexpr std::int32_t kLoops = -1;
   struct Chain {
     std::int32_t length;  // values the walk emits
-    std::int16_t first;   // the byte it ends on, or kLoops
+    std::int32_t first;   // the byte it ends on, or kLoops
   };
 
-  // prefixes: every entry's prefix before entry `begin` is defined; codes[n]
-  // the code that defines entry n, for n from begin to end - 1. Fills
-  // chains_[n] for the code that defines entry n.
-  void measure(std::span<const std::int16_t> prefixes, std::span<const std::int16_t> codes,
-               int begin, int end);
+  // Measures the chains of the codes that define entries begin to end - 1,
+  // codes[n] defining entry n, and re-points those entries: prefixes holds
+  // every entry's prefix before entry `begin` is defined, and after, the new
+  // ones. `known(e)` gives the chain of an entry e below `begin` that the
+  // block has fixed, or one of length 0. chain(n) is then the chain of the
+  // code that defines entry n.
+  template <class Known>
+  void measure(std::span<std::int16_t> prefixes, std::span<const std::int16_t> codes, int begin,
+               int end, Known known);
   const Chain& chain(int entry) const { return chains_[static_cast<std::size_t>(entry)]; }
 
  private:
+  static constexpr Chain kLoop = {kChainLimit + 1, kLoops};
+  static constexpr int kWalkBudget = 4 * kEntries;  // links walked per block
+
+  static Chain extended(const Chain& chain) {
+    return chain.first == kLoops ? chain : Chain{chain.length + 1, chain.first};
+  }
+  // The chain of `code` at time n, code by code; false when the walk budget
+  // is spent.
+  template <class Known>
+  bool measureOne(std::span<const std::int16_t> prefixes, int begin, int n, int code, Known known);
+  // Whether a fresh entry's chain is fixed, and then its measure.
+  template <class Known>
+  bool settled(int entry, int begin, Known known, Chain& chain);
+  void settle(int entry, const Chain& chain);
+  template <class Known>
+  bool walk(std::span<const std::int16_t> prefixes, int begin, int n, int code, Known known);
+  // The codes for entries begin to end - 1 all together.
+  void measureTogether(std::span<const std::int16_t> prefixes, std::span<const std::int16_t> codes,
+                       int begin, int end);
+
   // A contracted link: `length` links on, the chain stands at entry `to`;
   // `to` below 256 is the byte it ends on, kLoops that it loops.
   struct Edge {
@@ -115,6 +166,22 @@ class BlockDecoder::ChainMeter {
   std::vector<std::uint32_t> marks_ = std::vector<std::uint32_t>(kEntries);
   std::vector<std::int16_t> stack_ = std::vector<std::int16_t>(kEntries);
   std::uint32_t done_ = 0;
+  // Settled chains of this block's tail: valid where settledMarks_ holds
+  // tail_. Lengths and first values stand apart, each read as it was
+  // written, so that a read right after the write takes the stored value
+  // at once.
+  std::vector<std::int32_t> settledLengths_ = std::vector<std::int32_t>(kEntries);
+  std::vector<std::int16_t> settledFirsts_ = std::vector<std::int16_t>(kEntries);
+  std::vector<std::uint32_t> settledMarks_ = std::vector<std::uint32_t>(kEntries);
+  std::uint32_t tail_ = 0;
+  // The last chain walked through stale entries: its start (or -1), its
+  // measure, and its stale record lows, the least last.
+  int hotStart_ = -1;
+  Chain hotChain_{};
+  std::vector<std::int16_t> hotLows_;
+  std::vector<std::int16_t> walkLows_;
+  Chain walked_{};
+  int budget_ = 0;
 };
 
 void BlockDecoder::ChainMeter::newPass() {
@@ -172,8 +239,9 @@ BlockDecoder::ChainMeter::Edge BlockDecoder::ChainMeter::through(Edge edge, Fixe
   return {rest.to, static_cast<std::int16_t>(edge.length + rest.length)};
 }
 
-void BlockDecoder::ChainMeter::measure(std::span<const std::int16_t> prefixes,
-                                       std::span<const std::int16_t> codes, int begin, int end) {
+void BlockDecoder::ChainMeter::measureTogether(std::span<const std::int16_t> prefixes,
+                                               std::span<const std::int16_t> codes, int begin,
+                                               int end) {
   // Entries before begin keep their new prefix and those from end on their
   // old one for all the remaining times.
   newPass();
@@ -189,6 +257,132 @@ void BlockDecoder::ChainMeter::measure(std::span<const std::int16_t> prefixes,
     news[e] = through(Edge{codes[e], 1}, fixed, link);
   }
   solve(0, begin, end);
+}
+
+template <class Known>
+void BlockDecoder::ChainMeter::measure(std::span<std::int16_t> prefixes,
+                                       std::span<const std::int16_t> codes, int begin, int end,
+                                       Known known) {
+  if (++tail_ == 0) {
+    std::fill(settledMarks_.begin(), settledMarks_.end(), 0);
+    tail_ = 1;
+  }
+  hotStart_ = -1;
+  budget_ = kWalkBudget;
+  for (int n = begin; n < end; ++n) {
+    const auto entry = static_cast<std::size_t>(n);
+    const std::int16_t old = prefixes[entry];
+    const int code = codes[entry];
+    prefixes[entry] = codes[entry];
+    // The kept chain passes entry n only if n is its least stale entry.
+    if (hotStart_ >= 0 && !hotLows_.empty() && hotLows_.back() == n) {
+      if (code == hotStart_) {
+        hotLows_.pop_back();
+        hotChain_ = kLoop;
+      } else {
+        hotStart_ = -1;
+      }
+    }
+    if (!measureOne(prefixes, begin, n, code, known)) {
+      prefixes[entry] = old;
+      measureTogether(prefixes, codes, n, end);
+      for (int rest = n; rest < end; ++rest) {
+        prefixes[static_cast<std::size_t>(rest)] = codes[static_cast<std::size_t>(rest)];
+      }
+      return;
+    }
+  }
+}
+
+template <class Known>
+bool BlockDecoder::ChainMeter::settled(int entry, int begin, Known known, Chain& chain) {
+  const auto e = static_cast<std::size_t>(entry);
+  if (settledMarks_[e] != tail_) {
+    if (entry >= begin) return false;
+    const Chain fixed = known(entry);
+    if (fixed.length == 0) return false;
+    settle(entry, fixed);
+  }
+  chain = {settledLengths_[e], settledFirsts_[e]};
+  return true;
+}
+
+void BlockDecoder::ChainMeter::settle(int entry, const Chain& chain) {
+  const auto e = static_cast<std::size_t>(entry);
+  settledLengths_[e] = chain.length;
+  settledFirsts_[e] = chain.first;
+  settledMarks_[e] = tail_;
+}
+
+template <class Known>
+bool BlockDecoder::ChainMeter::measureOne(std::span<const std::int16_t> prefixes, int begin, int n,
+                                          int code, Known known) {
+  Chain& result = chains_[static_cast<std::size_t>(n)];
+  if (code < kFirstEntry) {
+    result = {1, static_cast<std::int16_t>(code)};
+    settle(n, extended(result));
+    return true;
+  }
+  if (code == n) {  // the entry names itself
+    result = kLoop;
+    settle(n, kLoop);
+    return true;
+  }
+  if (code < n && settled(code, begin, known, result)) {
+    settle(n, extended(result));
+    return true;
+  }
+  if (code == hotStart_) {
+    result = hotChain_;
+    return true;
+  }
+  if (!walk(prefixes, begin, n, code, known)) return false;
+  result = walked_;
+  if (hotStart_ != code) settle(n, extended(result));
+  return true;
+}
+
+// Walks the chain of `code` at time n to a byte, a settled entry, or an
+// entry met before. A walk that meets no stale entry settles every entry on
+// it; one that does becomes the kept chain.
+template <class Known>
+bool BlockDecoder::ChainMeter::walk(std::span<const std::int16_t> prefixes, int begin, int n,
+                                    int code, Known known) {
+  newPass();
+  walkLows_.clear();
+  int top = 0;
+  Chain end;
+  for (int at = code;;) {
+    if (at < kFirstEntry) {
+      end = {1, static_cast<std::int16_t>(at)};
+      break;
+    }
+    const auto e = static_cast<std::size_t>(at);
+    if (at <= n && settled(at, begin, known, end)) break;
+    if (marks_[e] == done_) {
+      end = kLoop;
+      break;
+    }
+    if (--budget_ < 0) return false;
+    marks_[e] = done_;
+    stack_[static_cast<std::size_t>(top++)] = static_cast<std::int16_t>(at);
+    if (at > n && (walkLows_.empty() || at < walkLows_.back())) {
+      walkLows_.push_back(static_cast<std::int16_t>(at));
+    }
+    at = prefixes[e];
+  }
+  walked_ = end.first == kLoops ? kLoop : Chain{end.length + top, end.first};
+  if (walkLows_.empty()) {
+    for (int i = top - 1; i >= 0; --i) {
+      end = extended(end);
+      settle(stack_[static_cast<std::size_t>(i)], end);
+    }
+  } else {
+    hotStart_ = code;
+    hotChain_ = walked_;
+    std::swap(hotLows_, walkLows_);
+  }
+  return true;
 }
 
 // Times lo to hi - 1, with the links of entries lo to hi - 1 contracted at
@@ -244,8 +438,7 @@ void BlockDecoder::ChainMeter::walkShortSpan(int level, int lo, int hi) {
       marks_[to] = done_;
       edge = edge.to <= time ? news[to] : olds[to];
     }
-    chains_[static_cast<std::size_t>(time)] =
-        edge.to == kLoops ? Chain{kChainLimit + 1, kLoops} : Chain{length, edge.to};
+    chains_[static_cast<std::size_t>(time)] = edge.to == kLoops ? kLoop : Chain{length, edge.to};
   }
 }
 
@@ -258,7 +451,8 @@ void BlockDecoder::startConversion() {
     const auto own = static_cast<std::int16_t>(single ? entry : 0);
     prefix_[static_cast<std::size_t>(entry)] = own;
     final_[static_cast<std::size_t>(entry)] = own;
-    spans_[entry] = {entry, single ? 1 : 0};
+    rows_[static_cast<std::size_t>(entry)] = {static_cast<std::uint16_t>(single ? entry : 0),
+                                              static_cast<std::uint16_t>(single ? 1 : 0)};
     if (single) buffer_[entry] = static_cast<std::uint8_t>(entry);
   }
   std::fill(buffer_.begin() + kOutputStart, buffer_.end(), 0);
@@ -318,8 +512,8 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
     const int safeEnd = std::min(runEnd, cursor.next + safeCodes);
     const auto mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
     if (cursor.count < kImageSize) {
-      decodeCodes<false>(width, mask, safeEnd, streamSize, cursor);
-      decodeCodes<true>(width, mask, runEnd, streamSize, cursor);
+      decodeWidth<false>(width, safeEnd, streamSize, cursor);
+      decodeWidth<true>(width, runEnd, streamSize, cursor);
       if (cursor.count >= kImageSize) tail = cursor.next;
     }
     readCodes<false>(width, mask, safeEnd, streamSize, cursor);
@@ -359,35 +553,66 @@ int readCode(const std::uint8_t* stream, int bitPosition, int width, std::uint32
 
 }  // namespace
 
+// The width as a constant makes the mask one too, and leaves the loop a
+// register more for what changes from code to code.
 template <bool kChecked>
-void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int streamSize,
-                               Cursor& cursor) {
+void BlockDecoder::decodeWidth(int width, int end, int streamSize, Cursor& cursor) {
+  switch (width) {
+    case 9:
+      return decodeCodes<kChecked, 9>(end, streamSize, cursor);
+    case 10:
+      return decodeCodes<kChecked, 10>(end, streamSize, cursor);
+    case 11:
+      return decodeCodes<kChecked, 11>(end, streamSize, cursor);
+    default:
+      return decodeCodes<kChecked, 12>(end, streamSize, cursor);
+  }
+}
+
+template <bool kChecked, int kWidth>
+void BlockDecoder::decodeCodes(int end, int streamSize, Cursor& cursor) {
+  constexpr std::uint32_t kMask = (1u << kWidth) - 1;
   int bitPosition = cursor.bitPosition;
   std::int32_t count = cursor.count;
   std::int16_t first = cursor.first;
   std::uint8_t* const buffer = buffer_.data();
   int next = cursor.next;
   for (; next < end && count < kImageSize; ++next) {
-    const int code = readCode<kChecked>(stream_.data(), bitPosition, width, mask, streamSize);
-    bitPosition += width;
+    const int code = readCode<kChecked>(stream_.data(), bitPosition, kWidth, kMask, streamSize);
+    bitPosition += kWidth;
 
     const auto codeIndex = static_cast<std::size_t>(code);
-    const std::int32_t length = spans_[codeIndex].length;
+    const int stored = rows_[codeIndex].length;
+    const std::int32_t length = stored & ~kRunFlag;
     if (code < next && length > 0) {
-      const std::int32_t from = spans_[codeIndex].start;
-      first = buffer[from];
       const std::int32_t start = kOutputStart + count;
-      if (count + length <= kImageSize) {
-        copyString(buffer + start, buffer + from, length);
-        if (code == next - 1) buffer[start + length - 1] = static_cast<std::uint8_t>(first);
+      bool run = length == 1;
+      if (code == next - 1 && (stored & kRunFlag) != 0) {
+        // The previous string, a run, and its own first byte: the run goes
+        // on, and is filled in rather than copied from the bytes just
+        // written.
+        fillString(buffer + start, static_cast<std::uint8_t>(first),
+                   std::min(length, kImageSize - count));
+        run = true;
       } else {
-        // The string runs past the image: only its part up to the end is
-        // kept, and that part never reaches the patched last byte.
-        copyString(buffer + start, buffer + from, kImageSize - count);
+        const std::int32_t from = rows_[codeIndex].start;
+        first = buffer[from];
+        if (count + length <= kImageSize) {
+          copyString(buffer + start, buffer + from, length);
+          // A code naming the entry the previous code began ends with the
+          // byte it starts with.
+          if (code == next - 1) buffer[start + length - 1] = static_cast<std::uint8_t>(first);
+        } else {
+          // Only the part up to the image's end is kept, which never
+          // reaches the patched last byte.
+          copyString(buffer + start, buffer + from, kImageSize - count);
+        }
       }
       // The new entry's last byte is the next string's first, which will
       // stand right after this string.
-      spans_[static_cast<std::size_t>(next)] = {start, length + 1};
+      rows_[static_cast<std::size_t>(next)] = {
+          static_cast<std::uint16_t>(start),
+          static_cast<std::uint16_t>((length + 1) | (run ? kRunFlag : 0))};
       count += length;
       linkEntry(next, code, first);
     } else {
@@ -395,7 +620,7 @@ void BlockDecoder::decodeCodes(int width, std::uint32_t mask, int end, int strea
       // entry, whose final byte is still the provisional one: its own first.
       linkEntry(next, code, first);
       first = walkChain(code, count);
-      spans_[static_cast<std::size_t>(next)].length = 0;
+      rows_[static_cast<std::size_t>(next)].length = 0;
       final_[static_cast<std::size_t>(next - 1)] = first;
     }
   }
@@ -419,7 +644,12 @@ void BlockDecoder::readCodes(int width, std::uint32_t mask, int end, int streamS
 // first value, and the links, as the plain steps leave them.
 void BlockDecoder::countTail(int begin, Cursor& cursor) {
   if (!meter_) meter_ = std::make_unique<ChainMeter>();
-  meter_->measure(prefix_, tailCodes_, begin, cursor.next);
+  // Entries whose strings stand in the buffer have fixed chains.
+  meter_->measure(prefix_, tailCodes_, begin, cursor.next, [this](int entry) {
+    const Row& row = rows_[static_cast<std::size_t>(entry)];
+    const int length = row.length & ~kRunFlag;
+    return ChainMeter::Chain{length, buffer_[length > 0 ? row.start : 0]};
+  });
   std::int16_t first = cursor.first;
   for (int next = begin; next < cursor.next; ++next) {
     const ChainMeter::Chain& chain = meter_->chain(next);
@@ -427,7 +657,6 @@ void BlockDecoder::countTail(int begin, Cursor& cursor) {
     // 255 fails alike wherever a later block stores it.
     first = chain.first == ChainMeter::kLoops ? kNotAByte : chain.first;
     final_[static_cast<std::size_t>(next - 1)] = first;
-    prefix_[static_cast<std::size_t>(next)] = tailCodes_[static_cast<std::size_t>(next)];
     cursor.count += chain.length;
   }
   cursor.first = first;

@@ -46,11 +46,15 @@ class BlockDecoder {
   // their byte in the buffer's first 256 bytes; an entry this block defines
   // from such a string points at that string in this block's output. An
   // entry named before this block redefined it is stale and never used;
-  // length 0 marks entries whose strings the plain walk must find.
-  struct Span {
-    std::int32_t start;
-    std::int32_t length;
+  // length 0 marks entries whose strings the plain walk must find. The
+  // length's top bit, kRunFlag, marks an entry whose string extends one that
+  // is known to be a single byte repeated: a code that names it right after
+  // the code defining it decodes to that run and one byte more.
+  struct Row {
+    std::uint16_t start;
+    std::uint16_t length;
   };
+  static constexpr int kRunFlag = 0x8000;
 
   // Where decoding stands between runs of codes of one width.
   struct Cursor {
@@ -61,10 +65,12 @@ class BlockDecoder {
   };
 
   // Decodes the codes that define entries cursor.next to end - 1, all
-  // `width` bits wide, until the image is full; kChecked tests each read
-  // against the stream's end.
+  // kWidth bits wide, until the image is full; kChecked tests each read
+  // against the stream's end. decodeWidth picks the loop for a width.
+  template <bool kChecked, int kWidth>
+  void decodeCodes(int end, int streamSize, Cursor& cursor);
   template <bool kChecked>
-  void decodeCodes(int width, std::uint32_t mask, int end, int streamSize, Cursor& cursor);
+  void decodeWidth(int width, int end, int streamSize, Cursor& cursor);
   // Past the image: only reads the codes, for countTail.
   template <bool kChecked>
   void readCodes(int width, std::uint32_t mask, int end, int streamSize, Cursor& cursor);
@@ -81,7 +87,7 @@ class BlockDecoder {
   // The codes past the image, by the entry each defines.
   std::array<std::int16_t, kEntries> tailCodes_{};
   std::unique_ptr<ChainMeter> meter_;  // made when a block first needs it
-  std::array<Span, kEntries> spans_{};
+  std::array<Row, kEntries> rows_{};
   std::array<std::int16_t, kEntries> chain_{};
   // The 256 single bytes, then this block's output, then room for whole
   // 16-byte copies to run past its end.

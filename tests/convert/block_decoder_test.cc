@@ -5,7 +5,7 @@
 #include <random>
 
 #include "bundle/sample_images.h"
-#include "reference_decoder.h"
+#include "support/reference_decoder.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 #include "support/looping_blocks.h"
@@ -130,6 +130,16 @@ bool decodesAsTheSteps(const std::vector<EncodedBlock>& blocks, const std::strin
   return false;
 }
 
+// Codes up to entry 4095 that mostly name the newest entries, sometimes one
+// not defined yet.
+void addNewestAndStale(std::vector<int>& codes, std::mt19937& random) {
+  for (int next = 256 + static_cast<int>(codes.size()); next < 4096; ++next) {
+    const bool stale = random() % 50 == 0;
+    codes.push_back(stale ? next + static_cast<int>(random() % 8)
+                          : next - 1 - static_cast<int>(random() % 3));
+  }
+}
+
 // Every block, valid or not, decodes to what the plain steps give: the same
 // bytes, the same dictionary left for the next block, the same failures.
 TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
@@ -147,11 +157,7 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
           break;
         case 1: {  // codes naming the newest entries: strings that run past the image
           std::vector<int> codes{static_cast<int>(random() % 256)};
-          for (int next = 257; next < 4096; ++next) {
-            const bool stale = random() % 50 == 0;
-            codes.push_back(stale ? next + static_cast<int>(random() % 8)
-                                  : next - 1 - static_cast<int>(random() % 3));
-          }
+          addNewestAndStale(codes, random);
           lastEntry = static_cast<std::int16_t>(256 + random() % 3840);
           stream = packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255)));
           break;
@@ -171,12 +177,55 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
   }
 }
 
-// The entry where a loop of `length` entries can start at or after `entry`:
-// a loop lies within one code width.
-int loopStart(int entry, int length) {
-  for (int bandEnd = 512;; bandEnd *= 2) {
-    if (entry + length <= bandEnd) return entry;
-    entry = std::max(entry, bandEnd);
+// Codes from entry 2048 on, past a run that fills the image, that walk
+// chains of about a thousand stale entries from many starts spend the budget
+// for walks, and the block's remaining codes are measured together. The
+// block before leaves entries 3001 to 4095 each naming the one below, 3001
+// naming 300, and 2048 to 3000 naming random earlier entries: chains through
+// stale entries that end on a byte. After the walks come random codes:
+// mostly the newest entries, some earlier, some stale, some loops.
+TEST(BlockDecoderAgainstSteps, CodesMeasuredTogether) {
+  std::mt19937 random(1224);
+  const auto runTo2048 = [] {
+    std::vector<int> codes = {0x61};
+    while (codes.size() < 2048 - 256) codes.push_back(255 + static_cast<int>(codes.size()));
+    return codes;
+  };
+  std::vector<int> before = runTo2048();
+  for (int entry = 2048; entry <= 3000; ++entry) {
+    before.push_back(256 + static_cast<int>(random() % static_cast<unsigned>(entry - 256)));
+  }
+  before.push_back(300);
+  for (int entry = 3002; entry <= 4095; ++entry) before.push_back(entry - 1);
+  for (int archive = 0; archive < 20; ++archive) {
+    std::vector<int> codes = runTo2048();
+    for (int start = 4095; start > 3500; start -= 25) codes.push_back(start);
+    for (int next = 256 + static_cast<int>(codes.size()); next < 4096; ++next) {
+      const int kind = static_cast<int>(random() % 10);
+      codes.push_back(kind < 5   ? next - 1 - static_cast<int>(random() % 3)
+                      : kind < 9 ? 256 + static_cast<int>(random() % (4096 - 256))
+                                 : next);
+    }
+    const auto lastEntry = static_cast<std::int16_t>(2100 + random() % 1996);
+    const std::vector<EncodedBlock> blocks = {
+        {4095, packCodes(before), 0},
+        {lastEntry, packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255))),
+         0}};
+    EXPECT_FALSE(decodesAsTheSteps(blocks, "archive " + std::to_string(archive)));
+  }
+}
+
+// The entries [low, end) of one code width, from `entry` on, that hold a
+// loop of `length` entries: codes of that width can name any of them.
+struct Band {
+  int low;
+  int end;
+};
+
+Band bandFor(int entry, int length) {
+  for (int end = 512;; end *= 2) {
+    const int low = std::max(entry, end / 2);
+    if (low + length <= end) return {low, end};
   }
 }
 
@@ -203,7 +252,10 @@ TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
             const int count = entry - codes.nextEntry();
             return pastImage ? codes.run(count) : codes.bytes(count);
           };
-          const int start = loopStart(pastImage ? 256 + 91 : 257, length);
+          // A stale loop lies at the end of its band, so that a later block
+          // names it from the band's start before re-pointing it.
+          const Band band = bandFor(pastImage ? 256 + 91 : 258, length);
+          const int start = stale ? band.end - length : band.low;
           const int named = namesLast ? start + length - 1 : start;
           std::vector<EncodedBlock> blocks;
           LoopingCodes maker;
@@ -211,12 +263,14 @@ TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
           if (stale) {
             blocks.push_back(maker.block());
             LoopingCodes walker;
-            lead(walker, pastImage ? 256 + 91 : 258);
+            lead(walker, band.low);
             blocks.push_back(walker.naming(named, walker.nextEntry() + kWalks).block());
           } else {
             blocks.push_back(maker.naming(named, maker.nextEntry() + kWalks).block());
           }
-          blocks.push_back(LoopingCodes().run(91).naming(named, 256 + 91 + kWalks).block());
+          LoopingCodes after;
+          after.run(std::max(91, band.low - 256));
+          blocks.push_back(after.naming(named, after.nextEntry() + kWalks).block());
           // Within the image the first walk of the loop fails; past it
           // nothing is stored, so the loops are only counted.
           EXPECT_EQ(decodesAsTheSteps(blocks, label), !pastImage) << label;
@@ -230,10 +284,10 @@ TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
 // that the benchmarks and the fuzz seeds use, each run twice in turn.
 TEST(BlockDecoderAgainstSteps, StaleChainsAndHostileShapes) {
   const EncodedBlock longRun = LoopingCodes().run(3840).block();
-  EXPECT_FALSE(decodesAsTheSteps({longRun, LoopingCodes().run(91).naming(2000).block()},
+  EXPECT_FALSE(decodesAsTheSteps({longRun, LoopingCodes().run(1024 - 256).naming(2000).block()},
                                  "long stale run named at its middle"));
   // Naming the run's end loops through the entry just re-pointed.
-  EXPECT_TRUE(decodesAsTheSteps({longRun, LoopingCodes().bytes(300).naming(4095).block()},
+  EXPECT_TRUE(decodesAsTheSteps({longRun, LoopingCodes().bytes(2048 - 256).naming(4095).block()},
                                 "long stale run named within the image"));
   for (const testing::HostileShape& shape : testing::hostileShapes()) {
     std::vector<EncodedBlock> blocks = shape.blocks;

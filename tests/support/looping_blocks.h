@@ -4,6 +4,7 @@
 // where a chain that loops is walked to its limit rather than failing.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "bundle/lzw_encoder.h"
@@ -15,9 +16,9 @@ namespace debundle::testing {
 class LoopingCodes {
  public:
   int nextEntry() const { return 256 + static_cast<int>(codes_.size()); }
-  // Byte 0x61, then codes that each name the entry before: a run that fills
+  // A byte, then codes that each name the entry before: a run that fills
   // the image within 91 codes.
-  LoopingCodes& run(int count);
+  LoopingCodes& run(int count, int byte = 0x61);
   // Codes naming byte 0x62: one byte each, to reach an entry within the image.
   LoopingCodes& bytes(int count);
   // Entries nextEntry() to nextEntry() + length - 1 each name the entry
@@ -27,8 +28,11 @@ class LoopingCodes {
   LoopingCodes& loop(int length);
   // Codes naming `entry` up to entry `last`, or to the block's last, 4095.
   LoopingCodes& naming(int entry, int last = 4095);
+  // Codes naming each of `entries` in turn up to entry 4095.
+  LoopingCodes& namingInTurn(std::span<const int> entries);
   // Codes each naming the entry it defines, up to entry `last`.
   LoopingCodes& selfLoops(int last = 4095);
+  // The block's W and stream; every code must fit its width.
   EncodedBlock block() const;
 
  private:
@@ -43,11 +47,17 @@ struct HostileShape {
   std::vector<EncodedBlock> blocks;
 };
 // two-entry-loops: each block makes a loop of two entries and names it.
-// stale-loop: the first block leaves a loop of 2,048 entries (2048 to 4095);
-//   the second names it, while its own codes re-point the loop's entries.
+// stale-loop: the first block leaves a loop of about 1,100 entries (3000 to
+//   4095); the second names it from entry 2048 on, while its own codes
+//   re-point the loop's entries from 3000 on.
 // self-loops: codes naming the entry they define.
 // long-stale-run: a block that is one run leaves a chain of 3,840 entries;
-//   the next names its end, which each code closes into a shorter loop.
-std::vector<HostileShape> hostileShapes();
+//   the next names its end from entry 2048 on, which each code closes into
+//   a shorter loop.
+// stale-runs-in-turn: as long-stale-run, but naming three entries of the
+//   chain in turn, so that no one chain walked stays in use.
+// Variants differ in the run's byte and length, and where the stale loop
+// starts.
+std::vector<HostileShape> hostileShapes(int variant = 0);
 
 }  // namespace debundle::testing

@@ -152,7 +152,10 @@ class TemporaryFile {
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = target;
-      path_ += "." + std::to_string(random() % 1'000'000'000) + ".part";
+      // Three appends: GCC 12 misreads "." + std::string at -O3.
+      path_ += '.';
+      path_ += std::to_string(random() % 1'000'000'000);
+      path_ += ".part";
       const int file = createNew(path_);
       if (file >= 0) {
         file_.emplace(file);

@@ -1,4 +1,4 @@
-#include "reference_decoder.h"
+#include "support/reference_decoder.h"
 
 #include <vector>
 
