@@ -4,11 +4,15 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bundle/archive_listing.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
+#include "convert/sound_format.h"
+#include "convert/wall_board_format.h"
 #include "support/archive_bytes.h"
 #include "support/seed_corpora.h"
 
@@ -22,26 +26,25 @@ struct HostileArchive {
 
 // Sixty boards that are each a run of one byte value.
 inline Bytes runBoards() {
-  return wallBoardArchive({}, std::vector<EncodedBlock>(60, encodeBlock(runImage(1))));
+  return wallBoardArchive({},
+                          std::vector<EncodedBlock>(kBoards.blockCount, encodeBlock(runImage(1))));
 }
 
 inline std::vector<HostileArchive> hostileArchives() {
   Bytes shortStream = runBoards();
   // The last block claims two bytes more than the archive holds; its codes
   // end before them.
-  encodeInt16(&shortStream[2 * 59],
-              static_cast<std::int16_t>(decodeInt16(&shortStream[2 * 59]) + 2));
+  std::uint8_t* lastLength = &shortStream[kBlockLengthSize * (kBoards.blockCount - 1)];
+  encodeInt16(lastLength, static_cast<std::int16_t>(decodeInt16(lastLength) + 2));
   Bytes oneCode = runBoards();
-  encodeInt16(&oneCode[120], 0);  // block 0's W: a single code
-  Bytes sounds;                   // one sound of 2 bytes at 8, then 4 bytes of nothing
+  encodeInt16(&oneCode[firstBlockOffset(kBoards)], 0);  // block 0's W: a single code
+  Bytes sounds;  // one sound of 2 bytes at 8, then 4 bytes of nothing
   appendInt16(sounds, 1);
-  appendInt32(sounds, 8);
-  appendInt16(sounds, 2);
+  SoundEntry{8, 2}.appendTo(sounds);
   appendText(sounds, "abcdef");
-  Bytes badOffset;  // a sound at offset -1
+  Bytes badOffset;
   appendInt16(badOffset, 1);
-  appendInt32(badOffset, -1);
-  appendInt16(badOffset, 0);
+  SoundEntry{-1, 0}.appendTo(badOffset);
   std::vector<HostileArchive> archives{
       {"a first song named con", ArchiveKind::Songs, songArchive(2, {{"con", 26}, {"a", 26}}, "")},
       {"a song name with a dot", ArchiveKind::Songs, songArchive(1, {{"a.b", 14}}, "xyz")},
@@ -63,17 +66,16 @@ inline std::vector<HostileArchive> hostileArchives() {
   // Each of the conversions' fuzz seeds whole, cut in half, and cut to its
   // first ten bytes.
   for (const Seed& seed : seedCorpora()) {
-    const auto known = std::find_if(kArchives.begin(), kArchives.end(),
-                                    [&](const KnownArchive& k) { return k.word == seed.target; });
-    if (known == kArchives.end()) continue;  // the block decoder's
+    const std::optional<ArchiveKind> kind = kindOfWord(seed.target);
+    if (!kind) continue;  // the block decoder's
     const std::string what = "the " + seed.target + " seed " + seed.name;
     const auto cut = [&](std::size_t size) {
       return Bytes(seed.bytes.begin(), seed.bytes.begin() + static_cast<std::ptrdiff_t>(size));
     };
-    archives.push_back({what, known->kind, seed.bytes});
-    archives.push_back({"half " + what, known->kind, cut(seed.bytes.size() / 2)});
+    archives.push_back({what, *kind, seed.bytes});
+    archives.push_back({"half " + what, *kind, cut(seed.bytes.size() / 2)});
     archives.push_back(
-        {"ten bytes of " + what, known->kind, cut(std::min<std::size_t>(10, seed.bytes.size()))});
+        {"ten bytes of " + what, *kind, cut(std::min<std::size_t>(10, seed.bytes.size()))});
   }
   return archives;
 }
