@@ -16,10 +16,6 @@ constexpr std::size_t kImage = BlockDecoder::kImageSize;
 constexpr std::size_t kPaletteSize = 3 * 256;
 constexpr int kSixBitTop = 63;
 
-}  // namespace
-
-namespace {
-
 Bytes datImages(const InputFile& file) {
   const bool walls = upperCase(baseName(file.name)) == "WALLS.DAT";
   const std::size_t header = walls ? static_cast<std::size_t>(kWalls.outputHeader) : 0;
@@ -41,8 +37,9 @@ Images imagesOf(const InputFile& file) {
   }
   Unpacking unpacking = unpackInMemory(*kind, file.bytes);
   WrittenFile* dat = unpacking.files.empty() ? nullptr : &unpacking.files.front();
-  const std::size_t header = *kind == ArchiveKind::Walls ? kWalls.outputHeader : 0;
-  if (dat == nullptr || dat->bytes.size() < header + kImage) {
+  const WallBoardVariant& variant = *kind == ArchiveKind::Walls ? kWalls : kBoards;
+  if (dat == nullptr ||
+      dat->bytes.size() < static_cast<std::size_t>(variant.outputHeader) + kImage) {
     refuse(file.name, "debundle stops before the first image: " + unpacking.failure.value_or(""));
   }
   // debundle writes whole images only, so what it wrote is one .DAT file.
