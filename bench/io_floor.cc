@@ -4,6 +4,7 @@
 // holds WALLS.BND; its time is the floor for `debundle walls`.
 #include <cstdio>
 
+#include "convert/wall_board_format.h"
 #include "fileio/archive_file.h"
 #include "platform/posix_host.h"
 
@@ -13,18 +14,19 @@ int main() {
   ArchiveFile archive(host);
   ArchiveFile output(host);
   try {
-    archive.open("walls.bnd", FileAccess::ReadExisting);
-    output.open("walls.dat", FileAccess::WriteReplacing);
-    ByteBuffer header = zeros(448);
+    archive.open(kWalls.archiveName, FileAccess::ReadExisting);
+    output.open(kWalls.outputName, FileAccess::WriteReplacing);
+    ByteBuffer header = zeros(kWalls.archiveHeader);
     archive.read(header);
     output.write(header);
-    output.write(zeros(1024 - 448));
-    ByteBuffer lengths = zeros(2 * 448);
+    output.write(zeros(kWalls.outputHeader - kWalls.archiveHeader));
+    ByteBuffer lengths = zeros(lengthTableSize(kWalls));
     archive.read(lengths);
-    const ByteBuffer image = zeros(4096);
-    for (int j = 0; j < 448; ++j) {
+    const ByteBuffer image = zeros(kImageSize);
+    for (int j = 0; j < kWalls.blockCount; ++j) {
       archive.readInt16();
-      ByteBuffer stream = zeros(getInt16(slice(lengths, 2 * j + 1, 2)));
+      ByteBuffer stream =
+          zeros(getInt16(slice(lengths, kBlockLengthSize * j + 1, kBlockLengthSize)));
       archive.read(stream);
       output.write(image);
     }

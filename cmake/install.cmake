@@ -36,7 +36,8 @@ else()
   set(DEBUNDLE_COMPLETIONS_DIR ${completions}
       CACHE PATH "Where the bash completions go, relative to the install prefix")
   foreach(program debundle bundle)
-    install(FILES completion/${program}.bash DESTINATION ${DEBUNDLE_COMPLETIONS_DIR}
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/completion/${program}.bash
+            DESTINATION ${DEBUNDLE_COMPLETIONS_DIR}
             RENAME ${program})
   endforeach()
 endif()

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "base/int_fields.h"
 #include "convert/block_decoder.h"
-#include "fileio/int_fields.h"
 #include "support/reference_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

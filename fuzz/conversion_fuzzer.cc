@@ -1,4 +1,4 @@
-// One conversion, chosen at build time by FUZZ_CHOICE ('1' to '6'), on an
+// One conversion, chosen at build time by FUZZ_KIND (an ArchiveKind), on an
 // in-memory archive that holds the fuzzer's bytes, through the same code
 // as the program. Whatever the bytes, the conversion returns or raises one
 // Failure with one of the system's messages, and writes only the files
@@ -7,60 +7,66 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert/sound_extractor.h"
-#include "shell/choice_table.h"
-#include "support/fake_host.h"
+#include "base/ascii.h"
+#include "convert/archive_registry.h"
+#include "platform/memory_host.h"
+#include "shell/console.h"
 
 namespace debundle {
 namespace {
 
-using testing::FakeHost;
+constexpr ArchiveKind kKind = ArchiveKind::FUZZ_KIND;
 
-struct Rules {
-  std::string_view archive;
-  bool (*allowed)(const std::string& name, std::size_t size, bool complete);
-};
-
+// A file of fixed size: whole when the conversion finished, never larger.
 bool exactly(const std::string& name, std::size_t size, bool complete, std::string_view expected,
              std::size_t full) {
   return name == expected && size <= full && (!complete || size == full);
 }
 
-constexpr Rules kRules[] = {
-    {"WALLS.BND", [](const std::string& n, std::size_t s,
-                     bool c) { return exactly(n, s, c, "WALLS.DAT", 1836032); }},
-    {"BOARDS.BND", [](const std::string& n, std::size_t s,
-                      bool c) { return exactly(n, s, c, "BOARDS.DAT", 245760); }},
-    // At most 128 records of 32,766 bytes that may all be CRs, and separators.
-    {"STORY.BND", [](const std::string& n, std::size_t s,
-                     bool) { return n == "STORY.DAT" && s <= 128 * 65535u; }},
-    {"SONGS.BND",
-     [](const std::string& n, std::size_t s, bool) {
-       return n.ends_with(".TUN") && n.find('/') == std::string::npos && s <= 32767;
-     }},
-    {"SOUNDS.BND",
-     [](const std::string& n, std::size_t s, bool) {
-       for (const std::string_view name : kSoundNames) {
-         if (n == soundFileName(name)) return s <= 32811;
-       }
-       return false;
-     }},
-    {"TANVO.BND",
-     [](const std::string& n, std::size_t s, bool c) {
-       return exactly(n, s, c, "1.GIF", 7649) || exactly(n, s, c, "2.GIF", 8258) ||
-              exactly(n, s, c, "3.GIF", 91033);
-     }},
-};
+bool allowedOutput(const std::string& name, std::size_t size, bool complete) {
+  const std::string_view outputs = knownArchive(kKind).outputs;
+  const auto imagesSize = [](const WallBoardVariant& variant) {
+    return static_cast<std::size_t>(imagesFileSize(variant));
+  };
+  switch (kKind) {
+    case ArchiveKind::Walls:
+      return exactly(name, size, complete, outputs, imagesSize(kWalls));
+    case ArchiveKind::Boards:
+      return exactly(name, size, complete, outputs, imagesSize(kBoards));
+    case ArchiveKind::Story:
+      // Every record of the longest length may be all CRs, each widened.
+      return name == outputs &&
+             size <= kStoryTableEntries * (2 * (ByteBuffer::kMaxSize - 1) + kStorySeparator.size());
+    case ArchiveKind::Songs:
+      return name.ends_with(outputs.substr(1)) && name.find('/') == std::string::npos &&
+             size <= ByteBuffer::kMaxSize;
+    case ArchiveKind::Sounds:
+      for (const std::string_view sound : kSoundNames) {
+        if (name == soundFileName(sound)) {
+          return size <= static_cast<std::size_t>(kWaveHeaderSize + ByteBuffer::kMaxSize);
+        }
+      }
+      return false;
+    case ArchiveKind::Tanvo:
+      for (const Picture& picture : kPictures) {
+        if (exactly(name, size, complete, upperCase(picture.fileName),
+                    static_cast<std::size_t>(pictureSize(picture)))) {
+          return true;
+        }
+      }
+      return false;
+  }
+  return false;
+}
 
 }  // namespace
 }  // namespace debundle
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace debundle;
-  const char id = FUZZ_CHOICE;
-  const Rules& rules = kRules[id - '1'];
-  FakeHost host;
-  host.addFile(std::string(rules.archive), {data, data + size});
+  const KnownArchive& known = knownArchive(kKind);
+  MemoryHost host;
+  host.addFile(std::string(known.archiveName), {data, data + size});
   Console console(host);
   ArchiveFile archive(host);
   ArchiveFile output(host);
@@ -68,15 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Conversion conversion{console, archive, output, powers};
   bool complete = false;
   try {
-    choiceForKey(std::string_view(&id, 1))->convert(conversion);
+    known.convert(conversion);
     complete = true;
   } catch (const Failure& failure) {
     if (failureMessage(failure.code()).empty()) std::abort();
   }
   for (const auto& [name, file] : host.files) {
-    if (name == rules.archive) {
+    if (name == known.archiveName) {
       if (file.bytes.size() != size) std::abort();  // the archive is only read
-    } else if (!rules.allowed(name, file.bytes.size(), complete)) {
+    } else if (!allowedOutput(name, file.bytes.size(), complete)) {
       std::abort();
     }
   }

@@ -1,13 +1,14 @@
-// Writes the seed corpora: each conversion's sample archive, and for the
-// block decoder the sample boards' blocks in its input form; for the block
-// decoder, walls and boards also the hostile shapes whose codes walk
-// dictionary loops.
+// Writes the seed corpora: each conversion's sample archive, under the
+// archive's word, and for the block decoder the sample boards' blocks in
+// its input form; for the block decoder, walls and boards also the hostile
+// shapes whose codes walk dictionary loops.
 #include <filesystem>
 #include <fstream>
-#include <tuple>
+#include <utility>
 
+#include "base/int_fields.h"
 #include "bundle/sample_set.h"
-#include "fileio/int_fields.h"
+#include "convert/wall_board_format.h"
 #include "support/archive_bytes.h"
 #include "support/looping_blocks.h"
 
@@ -40,12 +41,13 @@ void saveHostileShapes(const fs::path& corpora) {
     save(corpora / "block_decoder" / name, blockSeries(blocks));
     // Archives of the shape's blocks in turn; the fuzzer cuts the walls to
     // its longest input.
-    for (const auto& [target, count, header] :
-         {std::tuple{"boards", 60, Bytes()}, std::tuple{"walls", 448, Bytes(448, 0)}}) {
+    for (const auto& [kind, variant] :
+         {std::pair{ArchiveKind::Boards, kBoards}, std::pair{ArchiveKind::Walls, kWalls}}) {
       std::vector<EncodedBlock> archive;
-      for (int j = 0; j < count; ++j)
+      for (int j = 0; j < variant.blockCount; ++j)
         archive.push_back(blocks[static_cast<std::size_t>(j) % blocks.size()]);
-      save(corpora / target / name, testing::wallBoardArchive(header, archive));
+      const Bytes header(static_cast<std::size_t>(variant.archiveHeader), 0);
+      save(corpora / knownArchive(kind).word / name, testing::wallBoardArchive(header, archive));
     }
   }
 }
@@ -55,24 +57,23 @@ void saveHostileShapes(const fs::path& corpora) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const fs::path corpora = argv[1];
-  const char* targets[] = {"walls", "boards", "story", "songs", "sounds", "tanvo"};
-  const std::vector<InputFile> archives = sampleArchives();
-  for (std::size_t i = 0; i < archives.size(); ++i) {
-    save(corpora / targets[i] / archives[i].name, archives[i].bytes);
+  for (const KnownArchive& known : kArchives) {
+    const InputFile archive = sampleArchive(known.kind);
+    save(corpora / known.word / archive.name, archive.bytes);
   }
-  // BOARDS.BND: 60 lengths, then per block W and the stream; six blocks a
-  // seed.
-  const Bytes& boards = archives[1].bytes;
-  std::size_t at = 120;
-  for (int j = 0; j < 60; j += 6) {
+  // The sample boards' blocks, six to a seed.
+  constexpr int kBlocksPerSeed = 6;
+  const Bytes boards = sampleArchive(ArchiveKind::Boards).bytes;
+  std::size_t at = static_cast<std::size_t>(firstBlockOffset(kBoards));
+  for (int j = 0; j < kBoards.blockCount; j += kBlocksPerSeed) {
     std::vector<EncodedBlock> blocks;
-    for (int k = j; k < j + 6; ++k) {
-      const auto length =
-          static_cast<std::size_t>(decodeInt16(&boards[2 * static_cast<std::size_t>(k)]));
-      const auto stream = boards.begin() + static_cast<std::ptrdiff_t>(at + 2);
+    for (int k = j; k < j + kBlocksPerSeed; ++k) {
+      const auto length = static_cast<std::size_t>(decodeInt16(
+          &boards[static_cast<std::size_t>(kBoards.archiveHeader + kBlockLengthSize * k)]));
+      const auto stream = boards.begin() + static_cast<std::ptrdiff_t>(at + kBlockHeadSize);
       blocks.push_back({decodeInt16(&boards[at]),
                         Bytes(stream, stream + static_cast<std::ptrdiff_t>(length)), 0});
-      at += 2 + length;
+      at += kBlockHeadSize + length;
     }
     save(corpora / "block_decoder" / ("boards-" + std::to_string(j)), blockSeries(blocks));
   }

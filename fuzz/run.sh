@@ -15,10 +15,11 @@ rm -rf "$work"
 mkdir -p "$work" build-fuzz/findings
 build-fuzz/fuzz/make_seeds "$work/seeds"
 status=0
-for target in block_decoder walls boards story songs sounds tanvo; do
+for fuzzer in build-fuzz/fuzz/*_fuzzer; do
+  target=$(basename "$fuzzer" _fuzzer)
   mkdir -p "$work/corpus/$target"
   log="$work/$target.log"
-  if build-fuzz/fuzz/${target}_fuzzer "$work/corpus/$target" "$work/seeds/$target" \
+  if "$fuzzer" "$work/corpus/$target" "$work/seeds/$target" \
       -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -max_len=400000 \
       -artifact_prefix="build-fuzz/findings/$target-" >"$log" 2>&1; then
     echo "$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "shell/failure.h"
+#include "base/failure.h"
 
 namespace debundle {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "convert/power_table.h"
 #include "fileio/byte_buffer.h"
-#include "shell/power_table.h"
 
 namespace debundle {
 

@@ -2,18 +2,11 @@
 
 namespace debundle {
 
-// TANVO.BND holds three pictures back to back with no directory:
-//   offset 0       7,649 bytes   1.GIF
-//   offset 7,649   8,258 bytes   2.GIF
-//   offset 15,907  91,033 bytes  3.GIF
-// and nothing after 106,940 is read. The first six bytes of each picture
-// are replaced by the signature, whatever the archive holds there.
-
 void extractPictures(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
   ArchiveFile& output = conversion.output;
-  archive.open("tanvo.bnd", FileAccess::ReadExisting);
-  const ByteBuffer signature = ByteBuffer::ofText("GIF87a");
+  archive.open(kPicturesArchiveName, FileAccess::ReadExisting);
+  const ByteBuffer signature = ByteBuffer::ofText(kPictureSignature);
   for (const Picture& picture : kPictures) {
     ByteBuffer head = zeros(picture.headSize);
     archive.read(head);

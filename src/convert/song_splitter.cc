@@ -10,30 +10,10 @@
 namespace debundle {
 namespace {
 
-// SONGS.BND, little-endian:
-//   0        Int16    count of songs
-//   2 + 12j  8 bytes  name of song j, ended by the first 0 or by the 8th byte
-//   10 + 12j Int32    offset of song j from the file's start
-//   then     the songs, back to back in directory order
-// The offsets give only the lengths: song j runs to the next offset, the
-// last one to the archive's end. The songs themselves are read one after
-// the other from the end of the directory. The directory holds at most
-// kSongDirectoryCapacity entries.
-constexpr int kEntrySize = 12;
-
-struct SongEntry {
-  std::string name;
-  std::int32_t offset;
-};
-
 SongEntry readEntry(ArchiveFile& archive) {
-  ByteBuffer entry = zeros(kEntrySize);
+  ByteBuffer entry = zeros(kSongEntrySize);
   archive.read(entry);
-  SongEntry song{{}, getInt32(slice(entry, kSongNameSize + 1, 4))};
-  for (int i = 1; i <= kSongNameSize && byteAt(entry, i) != 0; ++i) {
-    song.name.push_back(static_cast<char>(byteAt(entry, i)));
-  }
-  return song;
+  return SongEntry::decodeFrom(entry.bytes().first<kSongEntrySize>());
 }
 
 // Signed 32-bit arithmetic that wraps, as the archive's offsets may.
@@ -51,17 +31,17 @@ void checkSongName(const std::string& name) {
 
 void splitSongs(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
-  archive.open("songs.bnd", FileAccess::ReadExisting);
+  archive.open(kSongsArchiveName, FileAccess::ReadExisting);
   const std::int16_t count = readDirectoryCount(archive, kSongDirectoryCapacity);
   std::array<SongEntry, kSongDirectoryCapacity> directory{};
   for (int j = 0; j < count; ++j) directory[static_cast<std::size_t>(j)] = readEntry(archive);
   for (int j = 0; j < count; ++j) {
     const SongEntry& song = directory[static_cast<std::size_t>(j)];
     checkSongName(song.name);
-    const std::string fileName = song.name + ".TUN";
+    const std::string fileName = song.name + std::string(kSongExtension);
     conversion.output.open(fileName, FileAccess::WriteReplacing);
-    conversion.console.writeText("Generating ");
-    conversion.console.writeLine(fileName);
+    conversion.progress.writeText("Generating ");
+    conversion.progress.writeLine(fileName);
     // A length that does not fit a buffer (negative, or past 32,767 bytes)
     // fails as the buffer is made. The last song runs to the archive's end,
     // whose size is taken whole, never wrapped to 32 bits.

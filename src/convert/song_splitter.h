@@ -5,11 +5,9 @@
 #include <string>
 
 #include "convert/conversion.h"
+#include "convert/song_format.h"
 
 namespace debundle {
-
-inline constexpr int kSongDirectoryCapacity = 65;
-inline constexpr int kSongNameSize = 8;
 
 // Refuses with "Bad file name" a song name that would name a file outside
 // the current folder, on another drive, or a device. The file name rules

@@ -6,22 +6,9 @@
 #include <string_view>
 
 #include "convert/directory_count.h"
-#include "fileio/file_name.h"
 
 namespace debundle {
 namespace {
-
-// SOUNDS.BND, little-endian:
-//   0       Int16  count of sounds
-//   2 + 6j  Int32  offset of sound j's first sample, from the file's start
-//   6 + 6j  Int16  length of sound j in sample bytes
-//   any     the raw samples, reached only through the entries
-// The directory holds at most kSoundDirectoryCapacity entries.
-
-struct SoundEntry {
-  std::int32_t offset;
-  std::int16_t length;
-};
 
 // Hands out kSoundNames in order, and fails past the last.
 class SoundNameList {
@@ -44,29 +31,9 @@ void copySamples(Conversion& conversion, int count) {
 
 }  // namespace
 
-std::string soundFileName(std::string_view name) {
-  return upperCase(std::string(name) + ".wav");
-}
-
-ByteBuffer waveHeader(std::int16_t length) {
-  constexpr std::int32_t kSampleRate = 11025;
-  ByteBuffer header = ByteBuffer::ofText("RIFF");
-  header = concat(header, int32Bytes(length + 36));  // size of what follows
-  header = concat(header, ByteBuffer::ofText("WAVEfmt "));
-  header = concat(header, int32Bytes(16));           // format chunk size
-  header = concat(header, int16Bytes(1));            // PCM
-  header = concat(header, int16Bytes(1));            // one channel
-  header = concat(header, int32Bytes(kSampleRate));  // samples per second
-  header = concat(header, int32Bytes(kSampleRate));  // bytes per second
-  header = concat(header, int16Bytes(1));            // bytes per frame
-  header = concat(header, int16Bytes(8));            // bits per sample
-  header = concat(header, ByteBuffer::ofText("data"));
-  return concat(header, int32Bytes(length));
-}
-
 void extractSounds(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
-  archive.open("sounds.bnd", FileAccess::ReadExisting);
+  archive.open(kSoundsArchiveName, FileAccess::ReadExisting);
   const std::int16_t count = readDirectoryCount(archive, kSoundDirectoryCapacity);
   std::array<SoundEntry, kSoundDirectoryCapacity> directory{};
   for (int j = 0; j < count; ++j) {
@@ -80,8 +47,8 @@ void extractSounds(Conversion& conversion) {
     archive.seek(static_cast<std::int32_t>(static_cast<std::uint32_t>(sound.offset) + 1u));
     const std::string fileName = soundFileName(names.next());
     conversion.output.open(fileName, FileAccess::WriteReplacing);
-    conversion.console.writeText("Generating ");
-    conversion.console.writeLine(fileName);
+    conversion.progress.writeText("Generating ");
+    conversion.progress.writeLine(fileName);
     conversion.output.write(waveHeader(sound.length));
     // The samples travel in two pieces, so no buffer holds more than the
     // larger half of a sound. A negative length fails in the first

@@ -6,14 +6,6 @@
 namespace debundle {
 namespace {
 
-// STORY.BND, little-endian:
-//   0    128 Int16  the offset table: entry k is the 0-based offset of record k
-//   any  the records, each stored XOR-chained: a stored byte is the plain
-//        byte XOR the stored byte before it (0 before the first)
-// Record k is final when entry k + 1 is 0 (entry 128 counts as 0); entries
-// after that zero are never looked at, and entry 0 is never tested. A record
-// runs to the next entry, the final one to the archive's end, and its last
-// stored byte is never decoded.
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 
@@ -44,7 +36,8 @@ class GatheredOutput {
 };
 
 std::int16_t tableEntry(const ByteBuffer& table, int k) {
-  return k == kStoryTableEntries ? 0 : getInt16(slice(table, 2 * k + 1, 2));
+  return k == kStoryTableEntries ? 0
+                                 : getInt16(slice(table, kStoryEntrySize * k + 1, kStoryEntrySize));
 }
 
 // Decodes all but the last stored byte, widening each CR to CR LF.
@@ -63,10 +56,10 @@ void decodeRecord(const ByteBuffer& record, GatheredOutput& output) {
 
 void convertStory(Conversion& conversion) {
   ArchiveFile& archive = conversion.archive;
-  archive.open("story.bnd", FileAccess::ReadExisting);
-  conversion.output.open("story.dat", FileAccess::WriteReplacing);
-  conversion.console.writeText("Generating STORY.DAT...");
-  ByteBuffer table = zeros(2 * kStoryTableEntries);
+  archive.open(kStoryArchiveName, FileAccess::ReadExisting);
+  conversion.output.open(kStoryOutputName, FileAccess::WriteReplacing);
+  conversion.progress.writeText("Generating STORY.DAT...");
+  ByteBuffer table = zeros(kStoryTableSize);
   archive.read(table);
   GatheredOutput output(conversion.output);
   for (int k = 0; k < kStoryTableEntries; ++k) {

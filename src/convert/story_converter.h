@@ -3,15 +3,10 @@
 // between records.
 #pragma once
 
-#include <string_view>
-
 #include "convert/conversion.h"
+#include "convert/story_format.h"
 
 namespace debundle {
-
-inline constexpr int kStoryTableEntries = 128;
-// Written between records in STORY.DAT: a backslash line.
-inline constexpr std::string_view kStorySeparator = "\\\r\n";
 
 void convertStory(Conversion& conversion);
 

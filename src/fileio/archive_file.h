@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/failure.h"
 #include "fileio/byte_buffer.h"
 #include "platform/host.h"
-#include "shell/failure.h"
 
 namespace debundle {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "fileio/int_fields.h"
+#include "base/int_fields.h"
 
 namespace debundle {
 

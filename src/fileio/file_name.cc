@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/ascii.h"
+
 namespace debundle {
 namespace {
 
@@ -33,14 +35,6 @@ void checkComponent(std::string_view component, const Where& where) {
 }
 
 }  // namespace
-
-std::string upperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c & ~0x20);
-  }
-  return upper;
-}
 
 bool isDeviceName(std::string_view name) {
   const std::string upper = upperCase(name.substr(0, name.find_last_not_of(" .") + 1));

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "platform/host.h"
-#include "shell/failure.h"
 
 namespace debundle {
 
@@ -19,8 +19,5 @@ HostPath parseFileName(std::string_view name, const Where& where = Where::curren
 // code page 437), in any case, and with trailing blanks and dots, which
 // those systems ignore.
 bool isDeviceName(std::string_view name);
-
-// ASCII upper-casing: only a to z change.
-std::string upperCase(std::string_view text);
 
 }  // namespace debundle

@@ -15,7 +15,7 @@
 #include <ctime>
 #include <utility>
 
-#include "fileio/file_name.h"
+#include "base/ascii.h"
 
 namespace debundle {
 namespace {

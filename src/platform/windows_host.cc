@@ -34,7 +34,7 @@ bool isConsole(DWORD which) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-constexpr std::array<std::pair<DWORD, FailureCode>, 19> kErrorFailures{{
+constexpr std::pair<DWORD, FailureCode> kErrorFailures[] = {
     {ERROR_FILE_NOT_FOUND, FailureCode::FileNotFound},
     {ERROR_PATH_NOT_FOUND, FailureCode::PathNotFound},
     {ERROR_INVALID_DRIVE, FailureCode::PathNotFound},
@@ -53,8 +53,9 @@ constexpr std::array<std::pair<DWORD, FailureCode>, 19> kErrorFailures{{
     {ERROR_CRC, FailureCode::DeviceIoError},
     {ERROR_SECTOR_NOT_FOUND, FailureCode::DeviceIoError},
     {ERROR_READ_FAULT, FailureCode::DeviceIoError},
-    {ERROR_WRITE_FAULT, FailureCode::DeviceIoError},
-}};
+    {ERROR_WRITE_FAULT, FailureCode::DeviceFault},
+    {ERROR_OUT_OF_PAPER, FailureCode::OutOfPaper},
+};
 
 [[noreturn]] void failWithLastError(const Where& where) {
   fail(failureForWindowsError(GetLastError()), where);

@@ -1,28 +1,24 @@
-// ChoiceTable: the six conversions as data. The command-line words select a
-// row, the menu prints from it, and dispatch calls its converter.
+// The choice of a conversion: by the command-line word, by the menu key, and
+// the menu lines that offer them, all read from the archives' table.
 #pragma once
 
-#include <array>
+#include <string>
 #include <string_view>
 
-#include "convert/conversion.h"
+#include "convert/archive_registry.h"
 
 namespace debundle {
 
-struct Choice {
-  char id;  // the ConversionId, "1" to "6"
-  std::array<std::string_view, 2> words;
-  std::string_view menuLine;
-  void (*convert)(Conversion&);
-};
-
-extern const std::array<Choice, 6> kChoiceTable;
-
 constexpr std::string_view kCancelLine = "Press ESC to cancel";
 
-// The row whose command-line word equals the argument exactly, if any.
-const Choice* choiceForWord(std::string_view argument);
-// The row chosen by a menu key ("1" to "6"), if any.
-const Choice* choiceForKey(std::string_view key);
+// The archive whose word ("WALLS") or archive name ("WALLS.BND") equals the
+// upper-cased argument exactly, if any.
+const KnownArchive* choiceForWord(std::string_view argument);
+// The archive chosen by a menu key ("1" to "6"), if any.
+const KnownArchive* choiceForKey(std::string_view key);
+
+// "Press 1 to convert  WALLS.BND ->  WALLS.DAT": the names right-aligned in
+// fields as wide as the longest.
+std::string menuLine(const KnownArchive& archive);
 
 }  // namespace debundle

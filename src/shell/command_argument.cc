@@ -1,6 +1,6 @@
 #include "shell/command_argument.h"
 
-#include "fileio/file_name.h"
+#include "base/ascii.h"
 
 namespace debundle {
 

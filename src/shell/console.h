@@ -7,16 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "convert/conversion.h"
 #include "platform/host.h"
 
 namespace debundle {
 
-class Console {
+class Console final : public ProgressOutput {
  public:
   explicit Console(Host& host);
 
-  void writeText(std::string_view text);
-  void writeLine(std::string_view text = {});
+  void writeText(std::string_view text) override;
+  void writeLine(std::string_view text = {}) override;
   // The next key: one character, or NUL and a code for an extended key.
   // Nothing when redirected input is exhausted.
   std::optional<std::string> pollKey() { return host_.waitKey(); }

@@ -8,8 +8,8 @@
 #else
 #include "platform/posix_host.h"
 #endif
+#include "base/failure.h"
 #include "shell/command_argument.h"
-#include "shell/failure.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "convert/power_table.h"
 #include "shell/choice_table.h"
-#include "shell/power_table.h"
 
 namespace debundle {
 namespace {
@@ -18,13 +18,13 @@ Program::Program(Host& host) : host_(host), console_(host), archive_(host), outp
   host_.disableBreakChecking();
 }
 
-const Choice* Program::selectChoice(std::string_view commandArgument) {
-  if (const Choice* choice = choiceForWord(commandArgument)) return choice;
-  for (const Choice& choice : kChoiceTable) console_.writeLine(choice.menuLine);
+const KnownArchive* Program::selectChoice(std::string_view commandArgument) {
+  if (const KnownArchive* choice = choiceForWord(commandArgument)) return choice;
+  for (const KnownArchive& archive : kArchives) console_.writeLine(menuLine(archive));
   console_.writeLine(kCancelLine);
   while (const auto key = console_.pollKey()) {
     if (*key == kEscapeKey) return nullptr;
-    if (const Choice* choice = choiceForKey(*key)) {
+    if (const KnownArchive* choice = choiceForKey(*key)) {
       console_.writeLine();
       return choice;
     }
@@ -33,7 +33,7 @@ const Choice* Program::selectChoice(std::string_view commandArgument) {
 }
 
 int Program::run(std::string_view commandArgument) {
-  const Choice* choice = selectChoice(commandArgument);
+  const KnownArchive* choice = selectChoice(commandArgument);
   if (choice == nullptr) return endProgram();
   const PowerTable powers = buildPowerTable();
   Conversion conversion{console_, archive_, output_, powers};

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
+#include "base/failure.h"
 #include "fileio/archive_file.h"
 #include "platform/host.h"
 #include "shell/console.h"
-#include "shell/failure.h"
 
 namespace debundle {
 
-struct Choice;
+struct KnownArchive;
 
 class Program {
  public:
@@ -28,7 +28,7 @@ class Program {
   int reportFailure(const Failure& failure);
 
  private:
-  const Choice* selectChoice(std::string_view commandArgument);
+  const KnownArchive* selectChoice(std::string_view commandArgument);
   int endProgram();
 
   Host& host_;

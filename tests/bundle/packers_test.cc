@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "base/ascii.h"
+#include "bundle/archive_packer.h"
 #include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
@@ -16,7 +18,6 @@
 #include "convert/song_splitter.h"
 #include "convert/sound_extractor.h"
 #include "convert/story_converter.h"
-#include "fileio/file_name.h"
 #include "support/archive_bytes.h"
 
 namespace debundle {
@@ -25,13 +26,28 @@ namespace {
 using namespace debundle::testing;
 
 // The converter run on the archive alone; its host then holds the outputs.
-FakeHost unpack(const std::string& archiveName, const Bytes& archive,
-                void (*convert)(Conversion&)) {
+MemoryHost unpack(const std::string& archiveName, const Bytes& archive,
+                  void (*convert)(Conversion&)) {
   ConversionRun run;
   run.host.addFile(archiveName, archive);
   const auto failure = run.run(convert);
   EXPECT_EQ(failure, std::nullopt) << archiveName;
   return run.host;
+}
+
+// Inputs that no archive of the kind could hold, and the refusal each gets.
+struct Refusal {
+  const char* what;
+  ArchiveKind kind;
+  std::vector<InputFile> files;
+  std::string message;
+};
+
+void expectRefusals(std::span<const Refusal> refusals) {
+  for (const Refusal& refusal : refusals) {
+    EXPECT_EQ(refusalOf([&] { packArchive(refusal.kind, refusal.files); }), refusal.message)
+        << refusal.what;
+  }
 }
 
 Bytes images(const std::vector<Image>& list, std::size_t header) {
@@ -40,7 +56,7 @@ Bytes images(const std::vector<Image>& list, std::size_t header) {
   return dat;
 }
 
-TEST(WallBoardPacker, RoundTrips) {
+TEST(WallBoardPacker, UnpacksToTheImagesItPacked) {
   std::vector<Image> noisy, blank(448, runImage(0));
   for (unsigned j = 0; j < 448; ++j) noisy.push_back(noiseImage(j, 8));
   Bytes header = images(blank, 1024);
@@ -50,41 +66,43 @@ TEST(WallBoardPacker, RoundTrips) {
                              {"NOISY.DAT", images(noisy, 1024)},
                              {"HEADER.DAT", header}};
   for (const InputFile& dat : walls) {
-    const FakeHost host = unpack("WALLS.BND", packWallsOrBoards(dat, kWalls), convertWalls);
+    const MemoryHost host = unpack("WALLS.BND", packWallsOrBoards(dat, kWalls), convertWalls);
     EXPECT_EQ(host.bytesOf("WALLS.DAT"), dat.bytes) << dat.name;
   }
   const InputFile boards[] = {sampleBoards(),
                               {"NOISY.DAT", images({noisy.begin(), noisy.begin() + 60}, 0)}};
   for (const InputFile& dat : boards) {
-    const FakeHost host = unpack("BOARDS.BND", packWallsOrBoards(dat, kBoards), convertBoards);
+    const MemoryHost host = unpack("BOARDS.BND", packWallsOrBoards(dat, kBoards), convertBoards);
     EXPECT_EQ(host.bytesOf("BOARDS.DAT"), dat.bytes) << dat.name;
   }
 }
 
-TEST(WallBoardPacker, Refusals) {
+TEST(WallBoardPacker, RefusesImagesNoArchiveHolds) {
   Bytes padded = sampleWalls().bytes;
   padded[1000] = 1;
   Bytes incompressible = images(std::vector<Image>(60, runImage(1)), 0);
   const Image noise = noiseImage(3, 256);
   std::copy(noise.begin(), noise.end(), incompressible.begin() + 5 * 4096);
   const std::string held = withThousands(static_cast<std::int64_t>(encodeBlock(noise).consumed));
-  EXPECT_EQ(refusalOf([] {
-              packWallsOrBoards({"W.DAT", Bytes(1836031)}, kWalls);
-            }),
-            "W.DAT: is 1,836,031 bytes long; it must be exactly 1,836,032");
-  EXPECT_EQ(refusalOf([] {
-              packWallsOrBoards({"B.DAT", Bytes(245761)}, kBoards);
-            }),
-            "B.DAT: is 245,761 bytes long; it must be exactly 245,760");
-  EXPECT_EQ(refusalOf([&] {
-              packWallsOrBoards({"W.DAT", padded}, kWalls);
-            }),
-            "W.DAT: bytes 448 to 1,023 are not all zero, and the archive cannot hold them");
-  EXPECT_EQ(
-      refusalOf([&] {
-        packWallsOrBoards({"B.DAT", incompressible}, kBoards);
-      }),
-      "B.DAT: image 5 does not fit one block: its codes hold " + held + " of its 4,096 bytes");
+  const Refusal refusals[] = {
+      {"walls one byte short",
+       ArchiveKind::Walls,
+       {{"W.DAT", Bytes(1836031)}},
+       "W.DAT: is 1,836,031 bytes long; it must be exactly 1,836,032"},
+      {"boards one byte long",
+       ArchiveKind::Boards,
+       {{"B.DAT", Bytes(245761)}},
+       "B.DAT: is 245,761 bytes long; it must be exactly 245,760"},
+      {"bytes in the walls' padding",
+       ArchiveKind::Walls,
+       {{"W.DAT", padded}},
+       "W.DAT: bytes 448 to 1,023 are not all zero, and the archive cannot hold them"},
+      {"an image of noise",
+       ArchiveKind::Boards,
+       {{"B.DAT", incompressible}},
+       "B.DAT: image 5 does not fit one block: its codes hold " + held + " of its 4,096 bytes"},
+  };
+  expectRefusals(refusals);
 }
 
 // The largest story the table holds: 127 records of 254 bytes, then a final
@@ -110,7 +128,7 @@ Bytes largestStory() {
   return story;
 }
 
-TEST(StoryPacker, RoundTrips) {
+TEST(StoryPacker, UnpacksToTheStoryItPacked) {
   const InputFile stories[] = {
       {"EMPTY", {}},
       {"ONE", textBytes("H")},
@@ -120,38 +138,39 @@ TEST(StoryPacker, RoundTrips) {
       {"LARGEST", largestStory()},
   };
   for (const InputFile& story : stories) {
-    const FakeHost host = unpack("STORY.BND", packStory(story), convertStory);
+    const MemoryHost host = unpack("STORY.BND", packStory(story), convertStory);
     EXPECT_EQ(host.bytesOf("STORY.DAT"), story.bytes) << story.name;
   }
 }
 
-TEST(StoryPacker, Refusals) {
+TEST(StoryPacker, RefusesStoriesTheTableCannotHold) {
   Bytes tooMany;
   for (int k = 0; k < 128; ++k) appendText(tooMany, "x\\\r\n");
   Bytes lateStart(32601, 'x');
   appendText(lateStart, "\\\r\nlate");
-  const Bytes longLast(32767, 'x');
-  EXPECT_EQ(refusalOf([&] {
-              packStory({"S.DAT", tooMany});
-            }),
-            "S.DAT: holds 129 records; a story holds at most 128");
-  EXPECT_EQ(refusalOf([&] {
-              packStory({"S.DAT", lateStart});
-            }),
-            "S.DAT: does not fit the story's 16-bit offsets: record 1 would start at byte "
-            "32,858, past 32,766");
-  EXPECT_EQ(refusalOf([&] {
-              packStory({"S.DAT", longLast});
-            }),
-            "S.DAT: does not fit the story format: its last record takes 32,768 bytes, past "
-            "32,767");
-  EXPECT_EQ(refusalOf([] {
-              packStory({"S.DAT", textBytes("ab\rc")});
-            }),
-            "S.DAT: the CR at byte 2 is not followed by LF, so no story unpacks to this file");
+  const Refusal refusals[] = {
+      {"129 records",
+       ArchiveKind::Story,
+       {{"S.DAT", tooMany}},
+       "S.DAT: holds 129 records; a story holds at most 128"},
+      {"a record past the 16-bit offsets",
+       ArchiveKind::Story,
+       {{"S.DAT", lateStart}},
+       "S.DAT: does not fit the story's 16-bit offsets: record 1 would start at byte 32,858, "
+       "past 32,766"},
+      {"a last record longer than a buffer",
+       ArchiveKind::Story,
+       {{"S.DAT", Bytes(32767, 'x')}},
+       "S.DAT: does not fit the story format: its last record takes 32,768 bytes, past 32,767"},
+      {"a CR alone",
+       ArchiveKind::Story,
+       {{"S.DAT", textBytes("ab\rc")}},
+       "S.DAT: the CR at byte 2 is not followed by LF, so no story unpacks to this file"},
+  };
+  expectRefusals(refusals);
 }
 
-TEST(SongPacker, RoundTrips) {
+TEST(SongPacker, UnpacksToTheSongsItPacked) {
   std::vector<InputFile> many;
   for (int j = 0; j < 65; ++j)
     many.push_back({"dir/s" + std::to_string(j) + ".tun", Bytes(j, 'm')});
@@ -163,7 +182,7 @@ TEST(SongPacker, RoundTrips) {
       many,
   };
   for (const std::vector<InputFile>& songs : sets) {
-    const FakeHost host = unpack("SONGS.BND", packSongs(songs), splitSongs);
+    const MemoryHost host = unpack("SONGS.BND", packSongs(songs), splitSongs);
     EXPECT_EQ(host.files.size(), songs.size() + 1);
     for (const InputFile& song : songs) {
       EXPECT_EQ(host.bytesOf(upperCase(baseName(song.name))), song.bytes) << song.name;
@@ -171,45 +190,38 @@ TEST(SongPacker, RoundTrips) {
   }
 }
 
-TEST(SongPacker, Refusals) {
-  const std::vector<InputFile> tooMany(66, InputFile{"S.TUN", {}});
-  EXPECT_EQ(refusalOf([&] { packSongs(tooMany); }),
-            "S.TUN: is song 66; the archive holds at most 65");
-  const struct {
-    std::string file;
-    std::string message;
-  } names[] = {
-      {"SONG.MID", "SONG.MID: is not a .TUN file"},
-      {"NINELETTR.TUN", "NINELETTR.TUN: the song name \"NINELETTR\" is longer than 8 characters"},
-      {"con.TUN", "con.TUN: debundle would refuse the song name \"con\" (Bad file name)"},
-      {"a.b.TUN", "a.b.TUN: debundle would refuse the song name \"a.b\" (Bad file name)"},
-      {"a;b.TUN", "a;b.TUN: debundle would refuse the song name \"a;b\" (Bad file name)"},
-      {".TUN", ".TUN: debundle would refuse the song name \"\" (Bad file name)"},
+TEST(SongPacker, RefusesSongsDebundleWouldNotUnpack) {
+  const auto song = [](const char* name) { return std::vector<InputFile>{{name, {}}}; };
+  const Refusal refusals[] = {
+      {"66 songs", ArchiveKind::Songs, std::vector<InputFile>(66, InputFile{"S.TUN", {}}),
+       "S.TUN: is song 66; the archive holds at most 65"},
+      {"not a song", ArchiveKind::Songs, song("SONG.MID"), "SONG.MID: is not a .TUN file"},
+      {"a name of 9 letters", ArchiveKind::Songs, song("NINELETTR.TUN"),
+       "NINELETTR.TUN: the song name \"NINELETTR\" is longer than 8 characters"},
+      {"a device", ArchiveKind::Songs, song("con.TUN"),
+       "con.TUN: debundle would refuse the song name \"con\" (Bad file name)"},
+      {"two dots", ArchiveKind::Songs, song("a.b.TUN"),
+       "a.b.TUN: debundle would refuse the song name \"a.b\" (Bad file name)"},
+      {"a forbidden character", ArchiveKind::Songs, song("a;b.TUN"),
+       "a;b.TUN: debundle would refuse the song name \"a;b\" (Bad file name)"},
+      {"no name", ArchiveKind::Songs, song(".TUN"),
+       ".TUN: debundle would refuse the song name \"\" (Bad file name)"},
+      {"longer than a buffer",
+       ArchiveKind::Songs,
+       {{"BIG.TUN", Bytes(32768)}},
+       "BIG.TUN: is 32,768 bytes long; a song holds at most 32,767"},
   };
-  for (const auto& c : names) {
-    const std::vector<InputFile> songs{{c.file, {}}};
-    EXPECT_EQ(refusalOf([&] { packSongs(songs); }), c.message);
-  }
-  const std::vector<InputFile> big{{"BIG.TUN", Bytes(32768)}};
-  EXPECT_EQ(refusalOf([&] { packSongs(big); }),
-            "BIG.TUN: is 32,768 bytes long; a song holds at most 32,767");
+  expectRefusals(refusals);
 }
 
-Bytes wave(const Bytes& samples) {
-  const ByteBuffer header = waveHeader(static_cast<std::int16_t>(samples.size()));
-  Bytes file(header.bytes().begin(), header.bytes().end());
-  file.insert(file.end(), samples.begin(), samples.end());
-  return file;
-}
-
-TEST(SoundPacker, RoundTrips) {
+TEST(SoundPacker, UnpacksToTheWavesItPacked) {
   std::vector<InputFile> full = sampleSounds();
-  full[3].bytes = wave(Bytes(32767, 0x80));
-  full[4].bytes = wave({});
+  full[3].bytes = waveOf(Bytes(32767, 0x80));
+  full[4].bytes = waveOf("");
   full[5].name = "MY_OWN.WAV";  // a name of no sound: kept at its place
-  const std::vector<InputFile> sets[] = {{}, {{"x.wav", wave({1, 2, 3})}}, full};
+  const std::vector<InputFile> sets[] = {{}, {{"x.wav", waveOf("\x01\x02\x03")}}, full};
   for (const std::vector<InputFile>& sounds : sets) {
-    const FakeHost host = unpack("SOUNDS.BND", packSounds(sounds), extractSounds);
+    const MemoryHost host = unpack("SOUNDS.BND", packSounds(sounds), extractSounds);
     EXPECT_EQ(host.files.size(), sounds.size() + 1);
     for (std::size_t j = 0; j < sounds.size(); ++j) {
       EXPECT_EQ(host.bytesOf(soundFileName(kSoundNames[j])), sounds[j].bytes) << j;
@@ -226,51 +238,59 @@ TEST(SoundPacker, ReadsTheSamplesOfAnyChunkLayout) {
   appendInt32(file, 3);
   appendText(file, "abc");
   file.push_back(0);  // odd chunks are padded
-  const ByteBuffer canonical = waveHeader(2);
-  file.insert(file.end(), canonical.bytes().begin() + 12, canonical.bytes().end());
+  const Bytes canonical = waveHeaderFields(2);
+  file.insert(file.end(), canonical.begin() + 12, canonical.end());
   appendText(file, "hi");
   EXPECT_EQ(waveSamples({"W.WAV", file}), textBytes("hi"));
 }
 
-TEST(SoundPacker, Refusals) {
-  const auto withField = [](std::size_t at, std::int16_t value) {
-    Bytes file = wave({1});
-    encodeInt16(&file[at], value);
-    return file;
+TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
+  const auto withField = [](std::size_t at, std::int32_t value, int size) {
+    Bytes file = waveOf("\x01");
+    if (size == 2) {
+      encodeInt16(&file[at], static_cast<std::int16_t>(value));
+    } else {
+      encodeInt32(&file[at], value);
+    }
+    return std::vector<InputFile>{{"F.WAV", file}};
   };
-  const Bytes whole = wave({1});
-  const Bytes cut(whole.begin(), whole.end() - 5);  // the data chunk's header is short
-  Bytes large = wave(Bytes(32768));
+  const Bytes whole = waveOf("\x01");
+  Bytes large = waveOf(Bytes(32768));
   encodeInt32(&large[40], 32768);
-  const struct {
-    Bytes file;
-    std::string message;
-  } waves[] = {
-      {textBytes("not a wave at all"), "F.WAV: is not a WAV file"},
-      {cut, "F.WAV: is not a complete WAV file"},
-      {withField(22, 2), "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},   // stereo
-      {withField(34, 16), "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},  // 16-bit
-      {withField(20, 3), "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},   // floating point
-      {large, "F.WAV: holds 32,768 samples; a sound holds at most 32,767"},
-  };
-  for (const auto& c : waves) {
-    const std::vector<InputFile> sounds{{"F.WAV", c.file}};
-    EXPECT_EQ(refusalOf([&] { packSounds(sounds); }), c.message);
-  }
-  std::vector<InputFile> rate{{"F.WAV", wave({1})}};
-  encodeInt32(&rate[0].bytes[24], 22050);
-  EXPECT_EQ(refusalOf([&] { packSounds(rate); }), "F.WAV: is not 8-bit mono PCM at 11,025 Hz");
   std::vector<InputFile> tooMany = sampleSounds();
-  tooMany.push_back({"EXTRA.WAV", wave({1})});
-  EXPECT_EQ(refusalOf([&] { packSounds(tooMany); }),
-            "EXTRA.WAV: is sound 34; debundle names only 33");
-  const std::vector<InputFile> misplaced{{"a/bounce.wav", wave({1})}};
-  EXPECT_EQ(refusalOf([&] { packSounds(misplaced); }),
-            "a/bounce.wav: would unpack as BATDIE.WAV: sounds are named by their place, so give "
-            "BOUNCE.WAV as sound 3");
+  tooMany.push_back({"EXTRA.WAV", waveOf("\x01")});
+  const Refusal refusals[] = {
+      {"not a wave",
+       ArchiveKind::Sounds,
+       {{"F.WAV", textBytes("not a wave at all")}},
+       "F.WAV: is not a WAV file"},
+      {"the data chunk's header cut short",
+       ArchiveKind::Sounds,
+       {{"F.WAV", Bytes(whole.begin(), whole.end() - 5)}},
+       "F.WAV: is not a complete WAV file"},
+      {"stereo", ArchiveKind::Sounds, withField(22, 2, 2),
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+      {"16-bit", ArchiveKind::Sounds, withField(34, 16, 2),
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+      {"floating point", ArchiveKind::Sounds, withField(20, 3, 2),
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+      {"22,050 Hz", ArchiveKind::Sounds, withField(24, 22050, 4),
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+      {"longer than a buffer",
+       ArchiveKind::Sounds,
+       {{"F.WAV", large}},
+       "F.WAV: holds 32,768 samples; a sound holds at most 32,767"},
+      {"34 sounds", ArchiveKind::Sounds, tooMany, "EXTRA.WAV: is sound 34; debundle names only 33"},
+      {"a sound's name at another's place",
+       ArchiveKind::Sounds,
+       {{"a/bounce.wav", waveOf("\x01")}},
+       "a/bounce.wav: would unpack as BATDIE.WAV: sounds are named by their place, so give "
+       "BOUNCE.WAV as sound 3"},
+  };
+  expectRefusals(refusals);
 }
 
-TEST(PicturePacker, RoundTrips) {
+TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
   std::vector<InputFile> exact;
   for (const Picture& picture : kPictures) {
     Bytes bytes(static_cast<std::size_t>(pictureSize(picture)), 0x5A);
@@ -278,7 +298,7 @@ TEST(PicturePacker, RoundTrips) {
     exact.push_back({std::string(picture.fileName), bytes});
   }
   for (const std::vector<InputFile>& pictures : {samplePictures(), exact}) {
-    const FakeHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
+    const MemoryHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       Bytes expected = pictures[i].bytes;
       expected.resize(static_cast<std::size_t>(pictureSize(kPictures[i])), 0);
@@ -288,15 +308,22 @@ TEST(PicturePacker, RoundTrips) {
   }
 }
 
-TEST(PicturePacker, Refusals) {
-  std::vector<InputFile> pictures = samplePictures();
-  EXPECT_EQ(refusalOf([&] { packPictures(std::span(pictures).first(2)); }),
-            "tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF");
-  pictures[1].bytes.resize(8259, 0);
-  EXPECT_EQ(refusalOf([&] { packPictures(pictures); }),
-            "2.GIF: is 8,259 bytes long; picture 2 holds at most 8,258");
-  pictures[0].bytes = textBytes("PNG...");
-  EXPECT_EQ(refusalOf([&] { packPictures(pictures); }), "1.GIF: is not a GIF picture");
+TEST(PicturePacker, RefusesPicturesThatDoNotFit) {
+  const std::vector<InputFile> pictures = samplePictures();
+  std::vector<InputFile> tooLong = pictures;
+  tooLong[1].bytes.resize(8259, 0);
+  std::vector<InputFile> notGif = pictures;
+  notGif[0].bytes = textBytes("PNG...");
+  const Refusal refusals[] = {
+      {"two pictures",
+       ArchiveKind::Tanvo,
+       {pictures[0], pictures[1]},
+       "tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF"},
+      {"a picture too long for its place", ArchiveKind::Tanvo, tooLong,
+       "2.GIF: is 8,259 bytes long; picture 2 holds at most 8,258"},
+      {"not a GIF", ArchiveKind::Tanvo, notGif, "1.GIF: is not a GIF picture"},
+  };
+  expectRefusals(refusals);
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ using namespace debundle::testing;
 
 TEST(EveryConversion, MissingArchiveChangesNothing) {
   const char* outputs[] = {"WALLS.DAT", "BOARDS.DAT", "STORY.DAT", "X.TUN", "BATDIE.WAV", "1.GIF"};
-  for (const Choice& choice : kChoiceTable) {
+  for (const KnownArchive& archive : kArchives) {
     ConversionRun run;
     for (const char* output : outputs) run.host.addFile(output, textBytes("old"));
-    EXPECT_EQ(run.run(choice.convert), "File not found") << choice.id;
-    EXPECT_EQ(run.host.output, "") << choice.id;
-    EXPECT_EQ(run.host.files.size(), std::size(outputs)) << choice.id;
+    EXPECT_EQ(run.run(archive.convert), "File not found") << archive.id;
+    EXPECT_EQ(run.host.output, "") << archive.id;
+    EXPECT_EQ(run.host.files.size(), std::size(outputs)) << archive.id;
     for (const char* output : outputs)
-      EXPECT_EQ(run.host.bytesOf(output), textBytes("old")) << choice.id;
+      EXPECT_EQ(run.host.bytesOf(output), textBytes("old")) << archive.id;
   }
 }
 

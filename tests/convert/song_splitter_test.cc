@@ -9,7 +9,7 @@ namespace {
 
 using namespace debundle::testing;
 
-std::vector<std::string> fileNames(const FakeHost& host) {
+std::vector<std::string> fileNames(const MemoryHost& host) {
   std::vector<std::string> names;
   for (const auto& [name, file] : host.files) names.push_back(name);
   return names;
@@ -68,7 +68,7 @@ TEST(SongSplitter, OutputsReplaceEarlierOnes) {
 
 // A refused name stops the program before anything is opened or shown for
 // its song; the songs before it stay written.
-TEST(SongSplitter, RefusedNames) {
+TEST(SongSplitter, RefusedNameStopsBeforeItsFile) {
   const std::string names[] = {"a\\b", "a/b", "c:x",  "a.b",  "a\x01", "",
                                "CON",  "nul", "Com1", "LPT9", "aux ",  "prn"};
   for (const std::string& name : names) {
@@ -81,7 +81,7 @@ TEST(SongSplitter, RefusedNames) {
   }
 }
 
-TEST(SongSplitter, Counts) {
+TEST(SongSplitter, CountsToZeroSplitNothingAndPastCapacityFail) {
   for (const std::int16_t count : {0, -1, -32767}) {
     ConversionRun run;
     run.host.addFile("SONGS.BND", songArchive(count, {{"s", 14}}, "123"));
@@ -112,7 +112,7 @@ TEST(SongSplitter, Counts) {
 
 // A length that does not fit a buffer fails once the song's file is open and
 // its line shown.
-TEST(SongSplitter, LengthsOutsideABuffer) {
+TEST(SongSplitter, LengthOutsideABufferFailsOnceItsFileIsOpen) {
   const struct {
     const char* what;
     Bytes archive;

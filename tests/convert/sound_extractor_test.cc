@@ -9,46 +9,6 @@ namespace {
 
 using namespace debundle::testing;
 
-struct Entry {
-  std::int32_t offset;
-  std::int16_t length;
-};
-
-Bytes soundArchive(std::int16_t count, const std::vector<Entry>& entries, const Bytes& data = {}) {
-  Bytes archive;
-  appendInt16(archive, count);
-  for (const Entry& entry : entries) {
-    appendInt32(archive, entry.offset);
-    appendInt16(archive, entry.length);
-  }
-  archive.insert(archive.end(), data.begin(), data.end());
-  return archive;
-}
-
-// The 44-byte header for `length` samples, field by field.
-Bytes headerFields(std::int32_t length) {
-  Bytes header;
-  appendText(header, "RIFF");
-  appendInt32(header, length + 36);  // RIFF size
-  appendText(header, "WAVEfmt ");
-  appendInt32(header, 16);     // format chunk size
-  appendInt16(header, 1);      // PCM
-  appendInt16(header, 1);      // mono
-  appendInt32(header, 11025);  // samples per second
-  appendInt32(header, 11025);  // bytes per second
-  appendInt16(header, 1);      // bytes per frame
-  appendInt16(header, 8);      // bits per sample
-  appendText(header, "data");
-  appendInt32(header, length);
-  return header;
-}
-
-Bytes wave(const Bytes& samples) {
-  Bytes file = headerFields(static_cast<std::int32_t>(samples.size()));
-  file.insert(file.end(), samples.begin(), samples.end());
-  return file;
-}
-
 TEST(WaveHeader, PinsEveryByte) {
   const Bytes expected = {
       'R',  'I',  'F',  'F',  0x29, 0x00, 0x00, 0x00,  // 5 + 36
@@ -61,18 +21,17 @@ TEST(WaveHeader, PinsEveryByte) {
   };
   const ByteBuffer header = waveHeader(5);
   EXPECT_EQ(Bytes(header.bytes().begin(), header.bytes().end()), expected);
-  EXPECT_EQ(headerFields(5), expected);
+  EXPECT_EQ(waveHeaderFields(5), expected);
 }
 
 TEST(SoundExtractor, ExtractsEntriesInDirectoryOrderWhateverTheirOffsets) {
   ConversionRun run;
   // Directory of 3 entries ends at 20; the samples are "abcdefgh".
-  run.host.addFile("SOUNDS.BND", soundArchive(3, {{24, 4}, {20, 5}, {22, 0}},
-                                              {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
+  run.host.addFile("SOUNDS.BND", soundArchive(3, {{24, 4}, {20, 5}, {22, 0}}, "abcdefgh"));
   EXPECT_EQ(run.run(extractSounds), std::nullopt);
-  EXPECT_EQ(run.host.bytesOf("BATDIE.WAV"), wave({'e', 'f', 'g', 'h'}));
-  EXPECT_EQ(run.host.bytesOf("BLOWUP.WAV"), wave({'a', 'b', 'c', 'd', 'e'}));  // shares bytes
-  EXPECT_EQ(run.host.bytesOf("BOUNCE.WAV"), wave({}));  // 44 bytes, RIFF size 36
+  EXPECT_EQ(run.host.bytesOf("BATDIE.WAV"), waveOf("efgh"));
+  EXPECT_EQ(run.host.bytesOf("BLOWUP.WAV"), waveOf("abcde"));  // shares bytes
+  EXPECT_EQ(run.host.bytesOf("BOUNCE.WAV"), waveOf(""));       // 44 bytes, RIFF size 36
   EXPECT_EQ(run.host.output,
             "Generating BATDIE.WAV\r\nGenerating BLOWUP.WAV\r\nGenerating BOUNCE.WAV\r\n");
   EXPECT_EQ(run.host.openCount(), 0);
@@ -80,9 +39,9 @@ TEST(SoundExtractor, ExtractsEntriesInDirectoryOrderWhateverTheirOffsets) {
 
 TEST(SoundExtractor, SamplesPastTheArchiveEndAreZeros) {
   ConversionRun run;
-  run.host.addFile("SOUNDS.BND", soundArchive(1, {{8, 6}}, {'x', 'y', 'z'}));
+  run.host.addFile("SOUNDS.BND", soundArchive(1, {{8, 6}}, "xyz"));
   EXPECT_EQ(run.run(extractSounds), std::nullopt);
-  EXPECT_EQ(run.host.bytesOf("BATDIE.WAV"), wave({'x', 'y', 'z', 0, 0, 0}));
+  EXPECT_EQ(run.host.bytesOf("BATDIE.WAV"), waveOf(Bytes{'x', 'y', 'z', 0, 0, 0}));
 }
 
 TEST(SoundExtractor, LongestSoundFillsItsFile) {
@@ -91,18 +50,18 @@ TEST(SoundExtractor, LongestSoundFillsItsFile) {
   EXPECT_EQ(run.run(extractSounds), std::nullopt);
   const Bytes& file = run.host.bytesOf("BATDIE.WAV");
   ASSERT_EQ(file.size(), 32811u);
-  EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), headerFields(32767));
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), waveHeaderFields(32767));
   EXPECT_EQ(file[44], 0x01);  // the archive's own first bytes: the count 1
 }
 
 TEST(SoundExtractor, NamesFollowTheListAndRunOutAfter33) {
   ConversionRun run;
-  run.host.addFile("SOUNDS.BND", soundArchive(34, std::vector<Entry>(34, {0, 1})));
+  run.host.addFile("SOUNDS.BND", soundArchive(34, std::vector<SoundEntry>(34, {0, 1})));
   EXPECT_EQ(run.run(extractSounds), "Out of DATA");
   EXPECT_EQ(run.host.files.size(), 34u);  // the archive and 33 sounds
   EXPECT_TRUE(run.host.files.count("SHOOT2.WAV"));
   EXPECT_TRUE(run.host.files.count("UPDOWNDR.WAV"));
-  EXPECT_EQ(run.host.bytesOf("BARK.WAV"), wave({0x22}));
+  EXPECT_EQ(run.host.bytesOf("BARK.WAV"), waveOf(Bytes{0x22}));
   EXPECT_TRUE(run.host.output.starts_with("Generating BATDIE.WAV\r\nGenerating BLOWUP.WAV\r\n"));
   EXPECT_TRUE(run.host.output.ends_with("Generating BARK.WAV\r\n"));
 }
@@ -127,13 +86,13 @@ TEST(SoundExtractor, RefusesWhatDoesNotFit) {
        "Illegal function call",
        {"BATDIE.WAV"},
        "Generating BATDIE.WAV\r\n",
-       headerFields(-4)},
+       waveHeaderFields(-4)},
       {"length -1 fails at the second piece",
        soundArchive(1, {{0, -1}}),
        "Illegal function call",
        {"BATDIE.WAV"},
        "Generating BATDIE.WAV\r\n",
-       headerFields(-1)},
+       waveHeaderFields(-1)},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ struct StoryCase {
   std::optional<std::string> failure;
 };
 
-TEST(StoryConverter, TableShapes) {
+TEST(StoryConverter, DecodesEachShapeOfTable) {
   std::vector<std::int16_t> everyEntry;  // 127 one-byte records, then a final one
   for (std::int16_t k = 0; k < 128; ++k) everyEntry.push_back(static_cast<std::int16_t>(256 + k));
   std::string separators;

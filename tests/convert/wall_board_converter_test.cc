@@ -9,35 +9,11 @@ namespace {
 
 using namespace debundle::testing;
 
-// Image j: stripes whose width and colours depend on j.
-Bytes image(int j) {
-  Bytes bytes(4096);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>((i / static_cast<std::size_t>(1 + j % 7) + j) % 11);
-  }
-  return bytes;
-}
-
-std::vector<EncodedBlock> blocks(int count) {
-  std::vector<EncodedBlock> encoded;
-  for (int j = 0; j < count; ++j) encoded.push_back(encodeBlock(image(j)));
-  return encoded;
-}
-
-Bytes images(int count) {
-  Bytes all;
-  for (int j = 0; j < count; ++j) {
-    const Bytes one = image(j);
-    all.insert(all.end(), one.begin(), one.end());
-  }
-  return all;
-}
-
 TEST(WallBoardConverter, BoardsDecodeBlockAfterBlock) {
   ConversionRun run;
-  run.host.addFile("BOARDS.BND", wallBoardArchive({}, blocks(60)));
+  run.host.addFile("BOARDS.BND", wallBoardArchive({}, stripedBlocks(60)));
   EXPECT_EQ(run.run(convertBoards), std::nullopt);
-  EXPECT_EQ(run.host.bytesOf("BOARDS.DAT"), images(60));
+  EXPECT_EQ(run.host.bytesOf("BOARDS.DAT"), stripedImages(60));
   EXPECT_EQ(run.host.output, "Generating BOARDS.DAT...");
   EXPECT_EQ(run.host.openCount(), 0);
 }
@@ -46,13 +22,13 @@ TEST(WallBoardConverter, WallsKeepTheHeaderAndPadItTo1024) {
   ConversionRun run;
   Bytes header(448);
   for (std::size_t i = 0; i < header.size(); ++i) header[i] = static_cast<std::uint8_t>(i | 1);
-  Bytes archive = wallBoardArchive(header, blocks(448));
+  Bytes archive = wallBoardArchive(header, stripedBlocks(448));
   appendText(archive, "ignored trailing bytes");
   run.host.addFile("WALLS.BND", archive);
   EXPECT_EQ(run.run(convertWalls), std::nullopt);
   Bytes expected = header;
   expected.resize(1024, 0);
-  const Bytes all = images(448);
+  const Bytes all = stripedImages(448);
   expected.insert(expected.end(), all.begin(), all.end());
   EXPECT_EQ(run.host.bytesOf("WALLS.DAT").size(), 1836032u);
   EXPECT_EQ(run.host.bytesOf("WALLS.DAT"), expected);
@@ -61,14 +37,14 @@ TEST(WallBoardConverter, WallsKeepTheHeaderAndPadItTo1024) {
 
 TEST(WallBoardConverter, ArchiveShorterThanItsLayoutReadsZeros) {
   ConversionRun run;
-  Bytes archive = wallBoardArchive({}, blocks(60));
-  const std::size_t firstBlocks = 120 + 2 + blocks(1)[0].stream.size();
+  Bytes archive = wallBoardArchive({}, stripedBlocks(60));
+  const std::size_t firstBlocks = 120 + 2 + stripedBlocks(1)[0].stream.size();
   archive.resize(firstBlocks);  // only block 0 is there
   run.host.addFile("BOARDS.BND", archive);
   EXPECT_EQ(run.run(convertBoards), std::nullopt);
   const Bytes& boards = run.host.bytesOf("BOARDS.DAT");
   ASSERT_EQ(boards.size(), 245760u);
-  Bytes expected = image(0);
+  Bytes expected = stripedImage(0);
   for (int j = 1; j < 60; ++j) {
     Bytes next = expected.size() >= 4096 ? Bytes(expected.end() - 4096, expected.end()) : Bytes();
     next[0] = 0;  // W = 0 and a stream of zeros: the one byte 0, the rest kept
@@ -91,7 +67,7 @@ TEST(WallBoardConverter, ArchiveShorterThanItsLayoutReadsZeros) {
 TEST(WallBoardConverter, FailingBlockKeepsTheBlocksBeforeIt) {
   for (const bool negativeLength : {true, false}) {
     ConversionRun run;
-    std::vector<EncodedBlock> encoded = blocks(60);
+    std::vector<EncodedBlock> encoded = stripedBlocks(60);
     Bytes archive = wallBoardArchive({}, encoded);
     std::size_t third = 120;
     for (int j = 0; j < 3; ++j) third += 2 + encoded[static_cast<std::size_t>(j)].stream.size();
@@ -102,7 +78,7 @@ TEST(WallBoardConverter, FailingBlockKeepsTheBlocksBeforeIt) {
     }
     run.host.addFile("BOARDS.BND", archive);
     EXPECT_EQ(run.run(convertBoards), "Illegal function call");
-    EXPECT_EQ(run.host.bytesOf("BOARDS.DAT"), images(3));
+    EXPECT_EQ(run.host.bytesOf("BOARDS.DAT"), stripedImages(3));
   }
 }
 

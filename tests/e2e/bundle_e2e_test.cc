@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "bundle/sample_set.h"
-#include "convert/sound_extractor.h"
+#include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -27,26 +27,18 @@ TEST(BundleEndToEnd, SampleSetUnpacksAndPacksBackTheSame) {
   ASSERT_EQ(made.exitStatus, 0) << made.errors;
   EXPECT_EQ(made.output.substr(0, made.output.find('\n')),
             (std::filesystem::path(".") / "WALLS.BND").string() + ": 366,169 bytes");
-  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
-    EXPECT_EQ(runRedirected(folder.path(), {word}).exitStatus, 0) << word;
+  for (const KnownArchive& archive : kArchives) {
+    EXPECT_EQ(runRedirected(folder.path(), {std::string(archive.word)}).exitStatus, 0)
+        << archive.word;
   }
-  std::vector<std::string> songs, sounds;
-  for (const InputFile& song : sampleSongs()) songs.push_back(song.name);
-  for (const std::string_view name : kSoundNames) sounds.push_back(soundFileName(name));
-  const struct {
-    std::string archive;
-    std::vector<std::string> args;  // packing it again into AGAIN.<archive>
-  } repacks[] = {
-      {"WALLS.BND", {"walls", "WALLS.DAT"}},    {"BOARDS.BND", {"boards", "BOARDS.DAT"}},
-      {"STORY.BND", {"story", "STORY.DAT"}},    {"SONGS.BND", with({"songs"}, songs)},
-      {"SOUNDS.BND", with({"sounds"}, sounds)}, {"TANVO.BND", {"tanvo", "1.GIF", "2.GIF", "3.GIF"}},
-  };
-  for (const auto& repack : repacks) {
-    const RunResult packed =
-        runBundle(folder.path(), with(repack.args, {"-o", "AGAIN." + repack.archive}));
-    EXPECT_EQ(packed.exitStatus, 0) << repack.archive << packed.errors;
-    EXPECT_EQ(folder.read("AGAIN." + repack.archive), folder.read(repack.archive))
-        << repack.archive;
+  // Packing what debundle wrote gives the same archive again.
+  for (const KnownArchive& archive : kArchives) {
+    std::vector<std::string> args{std::string(archive.word)};
+    for (const InputFile& file : samplePlainFiles(archive.kind)) args.push_back(file.name);
+    const std::string again = "AGAIN." + std::string(archive.archiveName);
+    const RunResult packed = runBundle(folder.path(), with(args, {"-o", again}));
+    EXPECT_EQ(packed.exitStatus, 0) << archive.word << packed.errors;
+    EXPECT_EQ(folder.read(again), folder.read(std::string(archive.archiveName))) << archive.word;
   }
 }
 

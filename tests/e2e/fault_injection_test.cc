@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "bundle/sample_set.h"
+#include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 #include "support/run_program.h"
@@ -17,8 +18,6 @@ namespace {
 
 using namespace debundle::testing;
 namespace fs = std::filesystem;
-
-const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
 
 // A folder holding the six sample archives.
 class FaultInjection : public ::testing::Test {
@@ -104,10 +103,10 @@ TEST_F(FaultInjection, EveryConversionStaysUnder8MiB) {
 #ifdef DEBUNDLE_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory is not the program's";
 #endif
-  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
-    const RunResult result = run(word);
-    EXPECT_EQ(result.exitStatus, 0) << word;
-    EXPECT_LT(result.peakKilobytes, 8 * 1024) << word;
+  for (const KnownArchive& archive : kArchives) {
+    const RunResult result = run(std::string(archive.word));
+    EXPECT_EQ(result.exitStatus, 0) << archive.word;
+    EXPECT_LT(result.peakKilobytes, 8 * 1024) << archive.word;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bundle/sample_set.h"
+#include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 #include "support/run_program.h"
@@ -331,18 +332,19 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
 #endif
   folder.write("BOARDS.DAT", Bytes(245760, 9));
   for (const auto& [input, reason] : inputs) {
-    const std::vector<std::vector<std::string>> commands{
-        {"walls", input},
-        {"boards", input},
-        {"story", input},
-        {"songs", input},
-        {"sounds", input},
-        {"tanvo", input, input, input},
+    // Each archive's packing command (the pictures take three inputs), and
+    // the commands that read an archive or a palette.
+    std::vector<std::vector<std::string>> commands{
         {"list", "--kind", "walls", input},
         {"check", "--kind", "songs", input},
         {"preview", input},
         {"preview", "BOARDS.DAT", "--palette", input},
     };
+    for (const KnownArchive& archive : kArchives) {
+      std::vector<std::string> command{std::string(archive.word), input};
+      if (archive.kind == ArchiveKind::Tanvo) command.insert(command.end(), {input, input});
+      commands.push_back(command);
+    }
     for (const auto& command : commands) {
       SCOPED_TRACE(command[0] + " " + input);
       const RunResult result = runBundle(folder.path(), command);

@@ -2,8 +2,10 @@
 // redirected to files: console bytes, exit status and files on disk.
 #include <gtest/gtest.h>
 
+#include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
+#include "support/menu_text.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -12,42 +14,11 @@ namespace {
 
 using namespace debundle::testing;
 
-const std::string kMenu =
-    "Press 1 to convert  WALLS.BND ->  WALLS.DAT\r\n"
-    "Press 2 to convert BOARDS.BND -> BOARDS.DAT\r\n"
-    "Press 3 to convert  STORY.BND ->  STORY.DAT\r\n"
-    "Press 4 to convert  SONGS.BND ->      *.TUN\r\n"
-    "Press 5 to convert SOUNDS.BND ->      *.WAV\r\n"
-    "Press 6 to convert  TANVO.BND ->      *.GIF\r\n"
-    "Press ESC to cancel\r\n";
-
-const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
-
 // Two sounds: "hi" and a 3-byte one that runs past the archive's end.
-Bytes twoSounds() {
-  Bytes archive;
-  appendInt16(archive, 2);
-  appendInt32(archive, 14);  // sound 0 right after the directory
-  appendInt16(archive, 2);
-  appendInt32(archive, 15);  // sound 1 starts inside sound 0
-  appendInt16(archive, 3);
-  appendText(archive, "hi");
-  return archive;
-}
-
-Bytes wave(std::string_view samples) {
-  Bytes file;
-  appendText(file, "RIFF");
-  appendInt32(file, static_cast<std::int32_t>(samples.size()) + 36);
-  appendText(file, "WAVEfmt ");
-  const std::uint8_t format[] = {0x10, 0, 0,    0,    1, 0, 1, 0, 0x11, 0x2B,
-                                 0,    0, 0x11, 0x2B, 0, 0, 1, 0, 8,    0};
-  file.insert(file.end(), std::begin(format), std::end(format));
-  appendText(file, "data");
-  appendInt32(file, static_cast<std::int32_t>(samples.size()));
-  appendText(file, samples);
-  return file;
-}
+const Bytes kTwoSounds = soundArchive(2,
+                                      {{14, 2},   // sound 0 right after the directory
+                                       {15, 3}},  // sound 1 starts inside sound 0
+                                      "hi");
 
 struct SelectionCase {
   std::vector<std::string> args;
@@ -83,12 +54,12 @@ TEST(ProgramEndToEnd, SelectionByWordOrMenu) {
 
 TEST(ProgramEndToEnd, SoundsByteForByte) {
   TempDir folder;
-  folder.write("sounds.bnd", twoSounds());  // found whatever its case
+  folder.write("sounds.bnd", kTwoSounds);  // found whatever its case
   const RunResult result = runRedirected(folder.path(), {"SOUNDS"});
   EXPECT_EQ(result.output, "Generating BATDIE.WAV\r\nGenerating BLOWUP.WAV\r\nDone.\r\n");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(folder.read("BATDIE.WAV"), wave("hi"));
-  EXPECT_EQ(folder.read("BLOWUP.WAV"), wave(std::string_view("i\0\0", 3)));
+  EXPECT_EQ(folder.read("BATDIE.WAV"), waveOf("hi"));
+  EXPECT_EQ(folder.read("BLOWUP.WAV"), waveOf(std::string_view("i\0\0", 3)));
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"BATDIE.WAV", "BLOWUP.WAV", "sounds.bnd"}));
 }
 
@@ -144,11 +115,11 @@ TEST(ProgramEndToEnd, SongNamedForADeviceIsRefused) {
 }
 
 TEST(ProgramEndToEnd, MissingArchiveChangesNothing) {
-  for (const char* word : {"walls", "boards", "story", "songs", "sounds", "tanvo"}) {
+  for (const KnownArchive& archive : kArchives) {
     TempDir folder;
     folder.write("1.GIF", {'o', 'l', 'd'});
     folder.write("BATDIE.WAV", {'o', 'l', 'd'});
-    const RunResult result = runRedirected(folder.path(), {word});
+    const RunResult result = runRedirected(folder.path(), {std::string(archive.word)});
     EXPECT_EQ(withoutPlaces(result.output), "\r\nFile not found" + kPlace);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"1.GIF", "BATDIE.WAV"}));
@@ -159,11 +130,7 @@ TEST(ProgramEndToEnd, MissingArchiveChangesNothing) {
 
 TEST(ProgramEndToEnd, FailureAfterAnEndedLineLeavesAnEmptyLine) {
   TempDir folder;
-  Bytes archive;
-  appendInt16(archive, 1);
-  appendInt32(archive, 0);
-  appendInt16(archive, -2);  // a negative length fails after the header
-  folder.write("SOUNDS.BND", archive);
+  folder.write("SOUNDS.BND", soundArchive(1, {{0, -2}}));  // fails after the header
   const RunResult result = runRedirected(folder.path(), {"sounds"});
   EXPECT_EQ(withoutPlaces(result.output),
             "Generating BATDIE.WAV\r\n\r\nIllegal function call" + kPlace);
@@ -171,24 +138,11 @@ TEST(ProgramEndToEnd, FailureAfterAnEndedLineLeavesAnEmptyLine) {
   EXPECT_EQ(folder.read("BATDIE.WAV").size(), 44u);
 }
 
-Bytes board(int j) {
-  Bytes image(4096);
-  for (std::size_t i = 0; i < image.size(); ++i) {
-    image[i] = static_cast<std::uint8_t>((i / 64 + i % 64 / 8 + static_cast<std::size_t>(j)) % 5);
-  }
-  return image;
-}
-
 TEST(ProgramEndToEnd, WallsAndBoardsByteForByte) {
   for (const bool walls : {false, true}) {
     const int count = walls ? 448 : 60;
-    std::vector<EncodedBlock> blocks;
-    Bytes expected;
-    for (int j = 0; j < count; ++j) {
-      blocks.push_back(encodeBlock(board(j)));
-      const Bytes image = board(j);
-      expected.insert(expected.end(), image.begin(), image.end());
-    }
+    const std::vector<EncodedBlock> blocks = stripedBlocks(count);
+    Bytes expected = stripedImages(count);
     const Bytes header(walls ? 448 : 0, 0x5A);
     expected.insert(expected.begin(), 1024 - 448, 0);
     if (!walls) expected.erase(expected.begin(), expected.begin() + (1024 - 448));
@@ -205,9 +159,7 @@ TEST(ProgramEndToEnd, WallsAndBoardsByteForByte) {
 }
 
 TEST(ProgramEndToEnd, BadBlockStopsTheBoards) {
-  std::vector<EncodedBlock> blocks;
-  for (int j = 0; j < 60; ++j) blocks.push_back(encodeBlock(board(j)));
-  Bytes archive = wallBoardArchive({}, blocks);
+  Bytes archive = wallBoardArchive({}, stripedBlocks(60));
   encodeInt16(&archive[2 * 2], -3);  // block 2's length entry is negative
   TempDir folder;
   folder.write("BOARDS.BND", archive);
@@ -215,10 +167,7 @@ TEST(ProgramEndToEnd, BadBlockStopsTheBoards) {
   EXPECT_EQ(withoutPlaces(result.output),
             "Generating BOARDS.DAT...\r\nIllegal function call" + kPlace);
   EXPECT_EQ(result.exitStatus, 1);
-  Bytes expected = board(0);
-  const Bytes second = board(1);
-  expected.insert(expected.end(), second.begin(), second.end());
-  EXPECT_EQ(folder.read("BOARDS.DAT"), expected);
+  EXPECT_EQ(folder.read("BOARDS.DAT"), stripedImages(2));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <csignal>
 
+#include "support/failure_matchers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -63,7 +64,7 @@ TEST_F(TerminalTest, FailurePromptWaitsForAKeyTypedAfterIt) {
   EXPECT_TRUE(session.stillRunningAfter(milliseconds(500)));
   session.type("k");
   EXPECT_EQ(session.waitForExit(), 1);
-  EXPECT_NE(session.screen().find("\r\n\r\nFile not found in module DEBUNDL  at address "),
+  EXPECT_NE(withoutPlaces(session.screen()).find("\r\n\r\nFile not found" + kPlace),
             std::string::npos);
   EXPECT_TRUE(session.screen().ends_with("\r\n\r\nHit any key to return to system\r\n"))
       << session.screen();

@@ -4,13 +4,11 @@
 
 #include <numeric>
 
+#include "platform/memory_host.h"
 #include "support/failure_matchers.h"
-#include "support/fake_host.h"
 
 namespace debundle {
 namespace {
-
-using testing::FakeHost;
 
 std::vector<std::uint8_t> counting(std::size_t count, std::uint8_t first = 0) {
   std::vector<std::uint8_t> bytes(count);
@@ -25,7 +23,7 @@ std::vector<std::uint8_t> bytesOf(const ByteBuffer& buffer) {
 class ArchiveFileTest : public ::testing::Test {
  protected:
   void SetUp() override { host.addFile("DATA.BIN", counting(100, 1)); }
-  FakeHost host;
+  MemoryHost host;
   ArchiveFile file{host};
 };
 

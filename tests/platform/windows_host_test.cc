@@ -155,6 +155,9 @@ TEST(WindowsErrors, SystemErrorsBecomeTheirFailures) {
       {ERROR_WRITE_PROTECT, FailureCode::PermissionDenied},
       {ERROR_DISK_FULL, FailureCode::DiskFull},
       {ERROR_NOT_READY, FailureCode::DiskNotReady},
+      {ERROR_READ_FAULT, FailureCode::DeviceIoError},
+      {ERROR_WRITE_FAULT, FailureCode::DeviceFault},
+      {ERROR_OUT_OF_PAPER, FailureCode::OutOfPaper},
       {ERROR_ACCESS_DENIED, FailureCode::PathFileAccessError},
       {ERROR_GEN_FAILURE, FailureCode::PathFileAccessError},  // anything else
   };

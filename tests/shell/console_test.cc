@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_host.h"
+#include "platform/memory_host.h"
 
 namespace debundle {
 namespace {
 
-using testing::FakeHost;
-
 TEST(Console, TextAndNextLineShareALineWhenItFits) {
-  FakeHost host;
+  MemoryHost host;
   Console console(host);
   console.writeText("Generating WALLS.DAT...");
   console.writeLine("Done.");
@@ -32,7 +30,7 @@ TEST(Console, FitRuleStartsANewLineOnlyWhenNeeded) {
       {300, 1, 255, false}, {300, 1, 256, true},  // 256 or more always starts afresh
   };
   for (const FitCase& c : cases) {
-    FakeHost host;
+    MemoryHost host;
     host.width = c.width;
     Console console(host);
     console.writeText(std::string(static_cast<std::size_t>(c.before), 'a'));
@@ -45,7 +43,7 @@ TEST(Console, FitRuleStartsANewLineOnlyWhenNeeded) {
 }
 
 TEST(Console, EveryCrAndLfBecomesALineEnd) {
-  FakeHost host;
+  MemoryHost host;
   Console console(host);
   console.writeText("a\rb\nc\r\nd");
   console.writeLine();
@@ -54,7 +52,7 @@ TEST(Console, EveryCrAndLfBecomesALineEnd) {
 }
 
 TEST(Console, OnTheScreenTheCursorWrapsAtTheRightEdge) {
-  FakeHost host;
+  MemoryHost host;
   host.outputConsole = true;
   host.width = 10;
   Console console(host);

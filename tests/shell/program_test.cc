@@ -2,26 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_host.h"
 #include "shell/choice_table.h"
 #include "support/failure_matchers.h"
-#include "support/fake_host.h"
+#include "support/menu_text.h"
 
 namespace debundle {
 namespace {
 
-using testing::FakeHost;
-
-const std::string kMenu =
-    "Press 1 to convert  WALLS.BND ->  WALLS.DAT\r\n"
-    "Press 2 to convert BOARDS.BND -> BOARDS.DAT\r\n"
-    "Press 3 to convert  STORY.BND ->  STORY.DAT\r\n"
-    "Press 4 to convert  SONGS.BND ->      *.TUN\r\n"
-    "Press 5 to convert SOUNDS.BND ->      *.WAV\r\n"
-    "Press 6 to convert  TANVO.BND ->      *.GIF\r\n"
-    "Press ESC to cancel\r\n";
+using testing::kMenu;
 
 // As main does it: the run, and the failure report if the run fails.
-int runProgram(FakeHost& host, std::string_view argument) {
+int runProgram(MemoryHost& host, std::string_view argument) {
   Program program(host);
   EXPECT_TRUE(host.breakCheckingOff);
   try {
@@ -34,7 +26,7 @@ int runProgram(FakeHost& host, std::string_view argument) {
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override { host.addFile("SOUNDS.BND", {0, 0}); }  // no sounds
-  FakeHost host;
+  MemoryHost host;
 };
 
 TEST_F(ProgramTest, CommandLineWordSkipsTheMenu) {
@@ -53,7 +45,7 @@ TEST_F(ProgramTest, MenuIgnoresOtherKeysUntilADigitChoice) {
 TEST_F(ProgramTest, EscapeOrExhaustedInputEndsSilently) {
   for (const std::deque<std::string>& keys :
        {std::deque<std::string>{"x", "\x1b", "5"}, std::deque<std::string>{"x", "8"}}) {
-    FakeHost menuHost;
+    MemoryHost menuHost;
     menuHost.keys = keys;
     EXPECT_EQ(runProgram(menuHost, ""), 0);
     EXPECT_EQ(menuHost.output, kMenu);
@@ -66,15 +58,14 @@ TEST_F(ProgramTest, FailureReportAndExitStatus) {
   host.keys = {"1"};
   EXPECT_EQ(runProgram(host, ""), 1);
   EXPECT_EQ(testing::withoutPlaces(host.output),
-            kMenu + "\r\n\r\nFile not found in module DEBUNDL  at address PPPP:PPPP\r\n");
+            kMenu + "\r\n\r\nFile not found" + testing::kPlace);
   EXPECT_EQ(host.breakRestores, 1);
   EXPECT_EQ(host.openCount(), 0);
 }
 
 TEST_F(ProgramTest, FailureReportStartsAfterAnUnendedLine) {
   EXPECT_EQ(runProgram(host, "TANVO"), 1);  // no TANVO.BND
-  EXPECT_EQ(testing::withoutPlaces(host.output),
-            "\r\nFile not found in module DEBUNDL  at address PPPP:PPPP\r\n");
+  EXPECT_EQ(testing::withoutPlaces(host.output), "\r\nFile not found" + testing::kPlace);
 }
 
 TEST_F(ProgramTest, PromptWaitsForAKeyTypedAfterIt) {
@@ -91,7 +82,7 @@ TEST_F(ProgramTest, PromptWaitsForAKeyTypedAfterIt) {
 
 TEST_F(ProgramTest, NoPromptUnlessBothStreamsAreTheConsole) {
   for (const bool inputConsole : {false, true}) {
-    FakeHost oneSided;
+    MemoryHost oneSided;
     oneSided.inputConsole = inputConsole;
     oneSided.outputConsole = !inputConsole;
     oneSided.keys = {"1", "k"};

@@ -1,4 +1,5 @@
-// Building archive bytes in tests, and a conversion wired to a fake host.
+// Building archives and the files they unpack to in tests, one builder per
+// kind, and a conversion wired to a memory host.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,12 @@
 #include "bundle/lzw_encoder.h"
 #include "bundle/packing.h"
 #include "convert/conversion.h"
-#include "support/fake_host.h"
+#include "convert/song_format.h"
+#include "convert/sound_format.h"
+#include "convert/story_format.h"
+#include "convert/wall_board_format.h"
+#include "platform/memory_host.h"
+#include "shell/console.h"
 
 namespace debundle::testing {
 
@@ -17,58 +23,106 @@ inline Bytes textBytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
+// Image j of a test's walls or boards: stripes whose width and colours
+// depend on j.
+inline Bytes stripedImage(int j) {
+  Bytes image(kImageSize);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    image[i] = static_cast<std::uint8_t>((i / static_cast<std::size_t>(1 + j % 7) + j) % 11);
+  }
+  return image;
+}
+
+// Images 0 to count - 1 one after the other, and encoded, a block each.
+inline Bytes stripedImages(int count) {
+  Bytes all;
+  for (int j = 0; j < count; ++j) {
+    const Bytes image = stripedImage(j);
+    all.insert(all.end(), image.begin(), image.end());
+  }
+  return all;
+}
+
+inline std::vector<EncodedBlock> stripedBlocks(int count) {
+  std::vector<EncodedBlock> blocks;
+  for (int j = 0; j < count; ++j) blocks.push_back(encodeBlock(stripedImage(j)));
+  return blocks;
+}
+
 // A wall or board archive: the header (walls only), the length table, then
 // each block's W and code stream.
 inline Bytes wallBoardArchive(const Bytes& header, const std::vector<EncodedBlock>& blocks) {
-  Bytes archive = header;
-  for (const EncodedBlock& block : blocks) {
-    appendInt16(archive, static_cast<std::int16_t>(block.stream.size()));
-  }
-  for (const EncodedBlock& block : blocks) {
-    appendInt16(archive, block.lastEntry);
-    archive.insert(archive.end(), block.stream.begin(), block.stream.end());
-  }
-  return archive;
+  WallBoardWriter archive(header);
+  for (const EncodedBlock& block : blocks) archive.addBlock(block.lastEntry, block.stream);
+  return archive.finish();
 }
 
-// A story record as STORY.BND stores it: each byte XOR the stored byte
-// before it, then one more stored byte, which is never decoded.
+// A story record as STORY.BND stores it, ended by a stored byte that must
+// never be decoded.
 inline Bytes storedRecord(std::string_view plain) {
   Bytes record;
-  std::uint8_t previous = 0;
-  for (const char c : plain) record.push_back(previous ^= static_cast<std::uint8_t>(c));
-  record.push_back(0x7A);
+  appendStoredRecord(record, textBytes(plain), 0x7A);
   return record;
 }
 
 // STORY.BND: the 128-entry offset table (entries not given are 0), then
 // `data` from offset 256.
 inline Bytes storyArchive(const std::vector<std::int16_t>& entries, const Bytes& data) {
-  Bytes archive;
-  for (const std::int16_t entry : entries) appendInt16(archive, entry);
-  archive.resize(256, 0);
+  Bytes archive = storyTable(entries);
   archive.insert(archive.end(), data.begin(), data.end());
   return archive;
 }
 
-struct SongEntry {
-  std::string name;  // the 8 stored bytes, padded with 0
-  std::int32_t offset;
-};
-
-// SONGS.BND: the count, the directory entries given, then `data`.
-inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs,
-                         std::string_view data) {
+// SONGS.BND or SOUNDS.BND: the count, the directory entries given (as
+// many as the count or not), then `data`.
+template <typename Entry>
+Bytes directoryArchive(std::int16_t count, const std::vector<Entry>& entries,
+                       std::string_view data) {
   Bytes archive;
   appendInt16(archive, count);
-  for (const SongEntry& song : songs) {
-    std::string name = song.name;
-    name.resize(8, '\0');
-    appendText(archive, name);
-    appendInt32(archive, song.offset);
-  }
+  for (const Entry& entry : entries) entry.appendTo(archive);
   appendText(archive, data);
   return archive;
+}
+
+inline Bytes songArchive(std::int16_t count, const std::vector<SongEntry>& songs,
+                         std::string_view data) {
+  return directoryArchive(count, songs, data);
+}
+
+inline Bytes soundArchive(std::int16_t count, const std::vector<SoundEntry>& sounds,
+                          std::string_view data = {}) {
+  return directoryArchive(count, sounds, data);
+}
+
+// The 44-byte header of a WAV file of `length` samples, field by field, to
+// hold the converter's against.
+inline Bytes waveHeaderFields(std::int32_t length) {
+  Bytes header;
+  appendText(header, "RIFF");
+  appendInt32(header, length + 36);  // RIFF size
+  appendText(header, "WAVEfmt ");
+  appendInt32(header, 16);     // format chunk size
+  appendInt16(header, 1);      // PCM
+  appendInt16(header, 1);      // mono
+  appendInt32(header, 11025);  // samples per second
+  appendInt32(header, 11025);  // bytes per second
+  appendInt16(header, 1);      // bytes per frame
+  appendInt16(header, 8);      // bits per sample
+  appendText(header, "data");
+  appendInt32(header, length);
+  return header;
+}
+
+// A WAV file of these samples as a sound unpacks to.
+inline Bytes waveOf(std::string_view samples) {
+  Bytes file = waveHeaderFields(static_cast<std::int32_t>(samples.size()));
+  appendText(file, samples);
+  return file;
+}
+
+inline Bytes waveOf(const Bytes& samples) {
+  return waveOf(std::string_view(reinterpret_cast<const char*>(samples.data()), samples.size()));
 }
 
 // The message of the BundleError that `pack` raises, or "(accepted)".
@@ -85,7 +139,7 @@ std::string refusalOf(Pack pack) {
 // One converter run on a fake host, in process.
 class ConversionRun {
  public:
-  FakeHost host;
+  MemoryHost host;
 
   // The failure message, or nothing when the converter returned.
   std::optional<std::string> run(void (*convert)(Conversion&)) {

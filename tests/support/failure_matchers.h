@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/failure.h"
+#include "base/failure.h"
 
 #define EXPECT_FAILS_WITH(statement, expectedMessage)                                       \
   do {                                                                                      \
@@ -26,5 +26,9 @@ inline std::string withoutPlaces(const std::string& output) {
   static const std::regex place(" at address [0-9A-F]{4}:[0-9A-F]{4}");
   return std::regex_replace(output, place, " at address PPPP:PPPP");
 }
+
+// What follows the message in a failure report's line, as withoutPlaces
+// shows it.
+inline const std::string kPlace = " in module DEBUNDL  at address PPPP:PPPP\r\n";
 
 }  // namespace debundle::testing

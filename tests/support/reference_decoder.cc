@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/failure.h"
+#include "base/failure.h"
 
 namespace debundle {
 

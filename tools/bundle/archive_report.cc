@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/ascii.h"
 #include "bundle/song_packer.h"
 #include "convert/block_decoder.h"
 #include "convert/directory_count.h"
 #include "convert/picture_extractor.h"
+#include "convert/power_table.h"
 #include "convert/song_splitter.h"
 #include "convert/sound_extractor.h"
 #include "convert/story_converter.h"
 #include "convert/wall_board_converter.h"
-#include "fileio/file_name.h"
-#include "shell/power_table.h"
 
 namespace debundle {
 namespace {
@@ -205,16 +205,16 @@ class Inspector {
 }  // namespace
 
 std::optional<ArchiveKind> kindOfWord(std::string_view word) {
-  for (const ArchiveKindName& name : kArchiveKinds) {
-    if (name.word == word) return name.kind;
+  for (const KnownArchive& archive : kArchives) {
+    if (archive.word == word) return archive.kind;
   }
   return std::nullopt;
 }
 
 std::optional<ArchiveKind> kindOfFile(std::string_view path) {
   const std::string file = upperCase(baseName(path));
-  for (const ArchiveKindName& name : kArchiveKinds) {
-    if (name.archiveName == file) return name.kind;
+  for (const KnownArchive& archive : kArchives) {
+    if (archive.archiveName == file) return archive.kind;
   }
   return std::nullopt;
 }

@@ -2,32 +2,15 @@
 // keep debundle from unpacking it cleanly, found in memory.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bundle/packing.h"
+#include "convert/archive_registry.h"
 
 namespace debundle {
-
-enum class ArchiveKind { Walls, Boards, Story, Songs, Sounds, Tanvo };
-
-struct ArchiveKindName {
-  ArchiveKind kind;
-  std::string_view word;         // as debundle and --kind take it
-  std::string_view archiveName;  // the file debundle reads
-};
-
-inline constexpr std::array<ArchiveKindName, 6> kArchiveKinds{{
-    {ArchiveKind::Walls, "walls", "WALLS.BND"},
-    {ArchiveKind::Boards, "boards", "BOARDS.BND"},
-    {ArchiveKind::Story, "story", "STORY.BND"},
-    {ArchiveKind::Songs, "songs", "SONGS.BND"},
-    {ArchiveKind::Sounds, "sounds", "SOUNDS.BND"},
-    {ArchiveKind::Tanvo, "tanvo", "TANVO.BND"},
-}};
 
 std::optional<ArchiveKind> kindOfWord(std::string_view word);
 // From a path's file name, whatever its case: ".../walls.bnd" is walls.

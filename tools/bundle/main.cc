@@ -229,6 +229,16 @@ const std::array<Command, 10> kCommands{{
      "Exit status 0 only when debundle would unpack it cleanly.", check},
 }};
 
+// "walls, boards, ... or tanvo": the words --kind takes.
+std::string kindWords() {
+  std::string words;
+  for (const KnownArchive& archive : kArchives) {
+    if (!words.empty()) words += &archive == &kArchives.back() ? " or " : ", ";
+    words += archive.word;
+  }
+  return words;
+}
+
 void printHelp() {
   std::cout << "Usage: bundle COMMAND [OPTIONS] [FILES]\n"
                "Packs plain game files into the archives that debundle unpacks.\n\nCommands:\n";
@@ -240,8 +250,10 @@ void printHelp() {
   std::cout << "\nOptions:\n"
                "  -o PATH      write the archive to PATH instead of its name in this folder\n"
                "  --force      replace an archive that exists\n"
-               "  --kind KIND  for list and check: walls, boards, story, songs, sounds or\n"
-               "               tanvo, when the archive's name does not tell\n"
+               "  --kind KIND  for list and check, when the archive's name does not tell:\n"
+               "               "
+            << kindWords()
+            << "\n"
                "  --columns N, --scale N, --only A-B, --palette FILE: see bundle preview --help\n"
                "  --help       this help; after a command, that command's\n"
                "  --version    the version\n";

@@ -1,6 +1,6 @@
-// What the packer's units share: files as bytes in memory, little-endian
-// appends, and the one failure of the packer, which names the file and the
-// reason and is reported once, by main.
+// What the packer's units share: files as bytes in memory, and the one
+// failure of the packer, which names the file and the reason and is
+// reported once, by main.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fileio/int_fields.h"
+#include "base/int_fields.h"
 
 namespace debundle {
-
-using Bytes = std::vector<std::uint8_t>;
 
 struct InputFile {
   std::string name;  // as the user gave it
@@ -28,20 +26,6 @@ class BundleError : public std::runtime_error {
 // Raises the BundleError "FILE: reason".
 [[noreturn]] inline void refuse(std::string_view file, std::string_view reason) {
   throw BundleError(std::string(file) + ": " + std::string(reason));
-}
-
-inline void appendInt16(Bytes& bytes, std::int16_t value) {
-  bytes.resize(bytes.size() + 2);
-  encodeInt16(&bytes[bytes.size() - 2], value);
-}
-
-inline void appendInt32(Bytes& bytes, std::int32_t value) {
-  bytes.resize(bytes.size() + 4);
-  encodeInt32(&bytes[bytes.size() - 4], value);
-}
-
-inline void appendText(Bytes& bytes, std::string_view text) {
-  bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
 // The last component of a path, after any `/` or `\`.

@@ -12,9 +12,11 @@ Bytes packPictures(std::span<const InputFile> pictures) {
   for (std::size_t i = 0; i < kPictures.size(); ++i) {
     const InputFile& picture = pictures[i];
     const auto size = static_cast<std::size_t>(pictureSize(kPictures[i]));
-    const std::string_view signature(reinterpret_cast<const char*>(picture.bytes.data()),
-                                     std::min<std::size_t>(picture.bytes.size(), 6));
-    if (signature != "GIF87a" && signature != "GIF89a")
+    const std::string_view signature(
+        reinterpret_cast<const char*>(picture.bytes.data()),
+        std::min<std::size_t>(picture.bytes.size(), kPictureSignature.size()));
+    // Either GIF version: debundle writes the signature back as GIF87a.
+    if (signature != kPictureSignature && signature != "GIF89a")
       refuse(picture.name, "is not a GIF picture");
     if (picture.bytes.size() > size) {
       refuse(picture.name, "is " + withThousands(static_cast<std::int64_t>(picture.bytes.size())) +

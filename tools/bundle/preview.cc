@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "bundle/archive_report.h"
 #include "convert/block_decoder.h"
 #include "convert/wall_board_converter.h"
-#include "fileio/file_name.h"
 
 namespace debundle {
 namespace {

@@ -1,12 +1,8 @@
 #include "bundle/sample_set.h"
 
+#include "bundle/archive_packer.h"
 #include "bundle/gif_writer.h"
-#include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
-#include "bundle/song_packer.h"
-#include "bundle/sound_packer.h"
-#include "bundle/story_packer.h"
-#include "bundle/wall_board_packer.h"
 #include "convert/sound_extractor.h"
 
 namespace debundle {
@@ -66,11 +62,11 @@ GifPicture pattern(int width, int height, int kind) {
 }  // namespace
 
 InputFile sampleWalls() {
-  return imageFile("WALLS.DAT", kWalls, 0);
+  return imageFile(std::string(kWalls.outputName), kWalls, 0);
 }
 
 InputFile sampleBoards() {
-  return imageFile("BOARDS.DAT", kBoards, 1000);
+  return imageFile(std::string(kBoards.outputName), kBoards, 1000);
 }
 
 InputFile sampleStory() {
@@ -82,7 +78,7 @@ InputFile sampleStory() {
       "A door, a key, a choice.\r\n"
       "\\\r\n"
       "The end, for now.";
-  return {"STORY.DAT", Bytes(text.begin(), text.end())};
+  return {std::string(kStoryOutputName), Bytes(text.begin(), text.end())};
 }
 
 std::vector<InputFile> sampleSongs() {
@@ -95,11 +91,7 @@ std::vector<InputFile> sampleSongs() {
 std::vector<InputFile> sampleSounds() {
   std::vector<InputFile> sounds;
   for (std::size_t j = 0; j < kSoundNames.size(); ++j) {
-    const Bytes samples = soundSamples(static_cast<int>(j));
-    const ByteBuffer header = waveHeader(static_cast<std::int16_t>(samples.size()));
-    Bytes wave(header.bytes().begin(), header.bytes().end());
-    wave.insert(wave.end(), samples.begin(), samples.end());
-    sounds.push_back({soundFileName(kSoundNames[j]), std::move(wave)});
+    sounds.push_back({soundFileName(kSoundNames[j]), waveFile(soundSamples(static_cast<int>(j)))});
   }
   return sounds;
 }
@@ -110,13 +102,32 @@ std::vector<InputFile> samplePictures() {
           {"3.GIF", writeGif(pattern(256, 256, 3))}};
 }
 
+std::vector<InputFile> samplePlainFiles(ArchiveKind kind) {
+  switch (kind) {
+    case ArchiveKind::Walls:
+      return {sampleWalls()};
+    case ArchiveKind::Boards:
+      return {sampleBoards()};
+    case ArchiveKind::Story:
+      return {sampleStory()};
+    case ArchiveKind::Songs:
+      return sampleSongs();
+    case ArchiveKind::Sounds:
+      return sampleSounds();
+    case ArchiveKind::Tanvo:
+      return samplePictures();
+  }
+  return {};
+}
+
+InputFile sampleArchive(ArchiveKind kind) {
+  return {std::string(knownArchive(kind).archiveName), packArchive(kind, samplePlainFiles(kind))};
+}
+
 std::vector<InputFile> sampleArchives() {
-  return {{"WALLS.BND", packWallsOrBoards(sampleWalls(), kWalls)},
-          {"BOARDS.BND", packWallsOrBoards(sampleBoards(), kBoards)},
-          {"STORY.BND", packStory(sampleStory())},
-          {"SONGS.BND", packSongs(sampleSongs())},
-          {"SOUNDS.BND", packSounds(sampleSounds())},
-          {"TANVO.BND", packPictures(samplePictures())}};
+  std::vector<InputFile> archives;
+  for (const KnownArchive& archive : kArchives) archives.push_back(sampleArchive(archive.kind));
+  return archives;
 }
 
 }  // namespace debundle

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bundle/packing.h"
+#include "convert/archive_registry.h"
 
 namespace debundle {
 
@@ -15,7 +16,14 @@ std::vector<InputFile> sampleSongs();     // a few named .TUN files
 std::vector<InputFile> sampleSounds();    // 33 short synthesized WAV files
 std::vector<InputFile> samplePictures();  // 1.GIF, 2.GIF, 3.GIF
 
-// WALLS.BND, BOARDS.BND, STORY.BND, SONGS.BND, SOUNDS.BND, TANVO.BND.
+// The sample files of one kind: what its packer takes and what debundle
+// writes when it unpacks the sample archive.
+std::vector<InputFile> samplePlainFiles(ArchiveKind kind);
+
+// The sample archive of one kind, named as debundle reads it.
+InputFile sampleArchive(ArchiveKind kind);
+
+// Every kind's sample archive, in the order of kArchives.
 std::vector<InputFile> sampleArchives();
 
 }  // namespace debundle

@@ -1,5 +1,6 @@
 #include "bundle/song_packer.h"
 
+#include "base/ascii.h"
 #include "convert/song_splitter.h"
 #include "fileio/byte_buffer.h"
 #include "fileio/file_name.h"
@@ -7,17 +8,15 @@
 namespace debundle {
 namespace {
 
-constexpr std::string_view kExtension = ".TUN";
-
 // The song's name: the file's name without its directory and extension,
 // as debundle will accept it.
 std::string songName(const InputFile& song) {
   const std::string file = baseName(song.name);
-  if (file.size() < kExtension.size() ||
-      upperCase(file.substr(file.size() - kExtension.size())) != kExtension) {
+  if (file.size() < kSongExtension.size() ||
+      upperCase(file.substr(file.size() - kSongExtension.size())) != kSongExtension) {
     refuse(song.name, "is not a .TUN file");
   }
-  const std::string name = file.substr(0, file.size() - kExtension.size());
+  const std::string name = file.substr(0, file.size() - kSongExtension.size());
   if (name.size() > static_cast<std::size_t>(kSongNameSize)) {
     refuse(song.name, "the song name \"" + name + "\" is longer than 8 characters");
   }
@@ -32,7 +31,7 @@ std::string songName(const InputFile& song) {
 std::optional<std::string> songNameRefusal(const std::string& name) {
   try {
     checkSongName(name);
-    parseFileName(name + std::string(kExtension));
+    parseFileName(name + std::string(kSongExtension));
   } catch (const Failure& failure) {
     return std::string(failureMessage(failure.code()));
   }
@@ -45,23 +44,17 @@ Bytes packSongs(std::span<const InputFile> songs) {
            "is song " + std::to_string(kSongDirectoryCapacity + 1) +
                "; the archive holds at most " + std::to_string(kSongDirectoryCapacity));
   }
-  Bytes directory;
-  Bytes data;
-  appendInt16(directory, static_cast<std::int16_t>(songs.size()));
-  const std::size_t dataStart = 2 + 12 * songs.size();
+  DirectoryWriter archive(static_cast<std::int16_t>(songs.size()), kSongEntrySize);
   for (const InputFile& song : songs) {
-    std::string name = songName(song);
+    const std::string name = songName(song);
     if (song.bytes.size() > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
       refuse(song.name, "is " + withThousands(static_cast<std::int64_t>(song.bytes.size())) +
-                            " bytes long; a song holds at most 32,767");
+                            " bytes long; a song holds at most " +
+                            withThousands(ByteBuffer::kMaxSize));
     }
-    name.resize(kSongNameSize, '\0');
-    appendText(directory, name);
-    appendInt32(directory, static_cast<std::int32_t>(dataStart + data.size()));
-    data.insert(data.end(), song.bytes.begin(), song.bytes.end());
+    archive.add(SongEntry{name, archive.nextOffset()}, song.bytes);
   }
-  directory.insert(directory.end(), data.begin(), data.end());
-  return directory;
+  return archive.finish();
 }
 
 }  // namespace debundle

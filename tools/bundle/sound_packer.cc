@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/ascii.h"
 #include "convert/sound_extractor.h"
 #include "fileio/byte_buffer.h"
-#include "fileio/file_name.h"
 
 namespace debundle {
 namespace {
@@ -48,12 +48,14 @@ Bytes waveSamples(const InputFile& wave) {
   if (!format || format->size < 16 || !data) refuse(wave.name, "is not a complete WAV file");
   const std::uint8_t* f = &file[format->start];
   const bool canonical = decodeInt16(f) == 1 && decodeInt16(f + 2) == 1 &&
-                         decodeInt32(f + 4) == 11025 && decodeInt32(f + 8) == 11025 &&
+                         decodeInt32(f + 4) == kSampleRate && decodeInt32(f + 8) == kSampleRate &&
                          decodeInt16(f + 12) == 1 && decodeInt16(f + 14) == 8;
-  if (!canonical) refuse(wave.name, "is not 8-bit mono PCM at 11,025 Hz");
+  if (!canonical) {
+    refuse(wave.name, "is not 8-bit mono PCM at " + withThousands(kSampleRate) + " Hz");
+  }
   if (data->size > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
     refuse(wave.name, "holds " + withThousands(static_cast<std::int64_t>(data->size)) +
-                          " samples; a sound holds at most 32,767");
+                          " samples; a sound holds at most " + withThousands(ByteBuffer::kMaxSize));
   }
   const auto begin = file.begin() + static_cast<std::ptrdiff_t>(data->start);
   return Bytes(begin, begin + static_cast<std::ptrdiff_t>(data->size));
@@ -78,18 +80,13 @@ Bytes packSounds(std::span<const InputFile> sounds) {
                                  " as sound " + std::to_string(named - kSoundNames.begin() + 1));
     }
   }
-  Bytes archive;
-  Bytes data;
-  appendInt16(archive, static_cast<std::int16_t>(sounds.size()));
-  const std::size_t dataStart = 2 + 6 * sounds.size();
+  DirectoryWriter archive(static_cast<std::int16_t>(sounds.size()), kSoundEntrySize);
   for (const InputFile& sound : sounds) {
     const Bytes samples = waveSamples(sound);
-    appendInt32(archive, static_cast<std::int32_t>(dataStart + data.size()));
-    appendInt16(archive, static_cast<std::int16_t>(samples.size()));
-    data.insert(data.end(), samples.begin(), samples.end());
+    archive.add(SoundEntry{archive.nextOffset(), static_cast<std::int16_t>(samples.size())},
+                samples);
   }
-  archive.insert(archive.end(), data.begin(), data.end());
-  return archive;
+  return archive.finish();
 }
 
 }  // namespace debundle

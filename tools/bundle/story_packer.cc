@@ -7,12 +7,6 @@ namespace {
 
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
-constexpr int kTableSize = 2 * kStoryTableEntries;
-// A record starts where its entry + 1, in 16 bits, is a valid position.
-constexpr std::size_t kLastStart = 32766;
-constexpr std::size_t kMaxFinalLength = 32767;
-// The stored byte after a record's text, which is never decoded.
-constexpr std::uint8_t kDroppedByte = 0;
 
 bool separatorAt(const Bytes& text, std::size_t i) {
   return text.size() - i >= kStorySeparator.size() &&
@@ -45,12 +39,6 @@ std::vector<Bytes> splitRecords(const InputFile& dat) {
   return records;
 }
 
-void appendStored(Bytes& archive, const Bytes& plain) {
-  std::uint8_t previous = 0;
-  for (const std::uint8_t byte : plain) archive.push_back(previous ^= byte);
-  archive.push_back(kDroppedByte);
-}
-
 }  // namespace
 
 Bytes packStory(const InputFile& dat) {
@@ -59,22 +47,23 @@ Bytes packStory(const InputFile& dat) {
     refuse(dat.name, "holds " + std::to_string(records.size()) +
                          " records; a story holds at most " + std::to_string(kStoryTableEntries));
   }
-  Bytes archive(kTableSize, 0);
+  Bytes archive(kStoryTableSize, 0);
   std::size_t start = 0;
   for (std::size_t k = 0; k < records.size(); ++k) {
     start = archive.size();
-    if (start > kLastStart) {
+    if (start > static_cast<std::size_t>(kLastRecordStart)) {
       refuse(dat.name, "does not fit the story's 16-bit offsets: record " + std::to_string(k) +
                            " would start at byte " +
-                           withThousands(static_cast<std::int64_t>(start)) + ", past 32,766");
+                           withThousands(static_cast<std::int64_t>(start)) + ", past " +
+                           withThousands(kLastRecordStart));
     }
-    encodeInt16(&archive[2 * k], static_cast<std::int16_t>(start));
-    appendStored(archive, records[k]);
+    encodeInt16(&archive[kStoryEntrySize * k], static_cast<std::int16_t>(start));
+    appendStoredRecord(archive, records[k]);
   }
-  if (archive.size() - start > kMaxFinalLength) {
+  if (archive.size() - start > static_cast<std::size_t>(kMaxFinalRecordSize)) {
     refuse(dat.name, "does not fit the story format: its last record takes " +
                          withThousands(static_cast<std::int64_t>(archive.size() - start)) +
-                         " bytes, past 32,767");
+                         " bytes, past " + withThousands(kMaxFinalRecordSize));
   }
   return archive;
 }

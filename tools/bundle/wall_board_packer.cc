@@ -5,14 +5,12 @@
 
 #include "bundle/lzw_encoder.h"
 #include "convert/block_decoder.h"
-#include "shell/power_table.h"
+#include "convert/power_table.h"
 
 namespace debundle {
 
 Bytes packWallsOrBoards(const InputFile& dat, const WallBoardVariant& variant) {
-  constexpr int kImage = BlockDecoder::kImageSize;
-  const auto expected =
-      static_cast<std::size_t>(variant.outputHeader + variant.blockCount * kImage);
+  const auto expected = static_cast<std::size_t>(imagesFileSize(variant));
   if (dat.bytes.size() != expected) {
     refuse(dat.name, "is " + withThousands(static_cast<std::int64_t>(dat.bytes.size())) +
                          " bytes long; it must be exactly " +
@@ -27,15 +25,13 @@ Bytes packWallsOrBoards(const InputFile& dat, const WallBoardVariant& variant) {
                          withThousands(variant.outputHeader - 1) +
                          " are not all zero, and the archive cannot hold them");
   }
-  Bytes archive(all.begin(), all.begin() + variant.archiveHeader);
-  Bytes lengths;
-  Bytes blocks;
+  WallBoardWriter archive(all.first(static_cast<std::size_t>(variant.archiveHeader)));
   const PowerTable powers = buildPowerTable();
   BlockDecoder decoder(powers);
   decoder.startConversion();
   for (int j = 0; j < variant.blockCount; ++j) {
     const auto image =
-        all.subspan(static_cast<std::size_t>(variant.outputHeader + j * kImage), kImage);
+        all.subspan(static_cast<std::size_t>(variant.outputHeader + j * kImageSize), kImageSize);
     const EncodedBlock block = encodeBlock(image);
     // A block whose codes hold less than the whole image still unpacks to
     // it when the rest equals what the previous block left in the buffer.
@@ -43,16 +39,12 @@ Bytes packWallsOrBoards(const InputFile& dat, const WallBoardVariant& variant) {
         decoder.decodeBlock(block.lastEntry, ByteBuffer::ofBytes(block.stream));
     if (!std::equal(image.begin(), image.end(), decoded.bytes().begin())) {
       refuse(dat.name, "image " + std::to_string(j) + " does not fit one block: its codes hold " +
-                           withThousands(static_cast<std::int64_t>(block.consumed)) +
-                           " of its 4,096 bytes");
+                           withThousands(static_cast<std::int64_t>(block.consumed)) + " of its " +
+                           withThousands(kImageSize) + " bytes");
     }
-    appendInt16(lengths, static_cast<std::int16_t>(block.stream.size()));
-    appendInt16(blocks, block.lastEntry);
-    blocks.insert(blocks.end(), block.stream.begin(), block.stream.end());
+    archive.addBlock(block.lastEntry, block.stream);
   }
-  archive.insert(archive.end(), lengths.begin(), lengths.end());
-  archive.insert(archive.end(), blocks.begin(), blocks.end());
-  return archive;
+  return archive.finish();
 }
 
 }  // namespace debundle

@@ -1,18 +1,21 @@
-#include "shell/failure.h"
+#include "base/failure.h"
 
-#include <array>
 #include <utility>
 
 namespace debundle {
 namespace {
 
 // Messages are null-terminated literals so what() can hand them out directly.
-constexpr std::array<std::pair<FailureCode, const char*>, 20> kMessages{{
+// The table's size comes from its rows: a declared size larger than the rows
+// would add rows of code 0 with no message.
+constexpr std::pair<FailureCode, const char*> kMessages[] = {
     {FailureCode::OutOfData, "Out of DATA"},
     {FailureCode::IllegalFunctionCall, "Illegal function call"},
     {FailureCode::SubscriptOutOfRange, "Subscript out of range"},
     {FailureCode::OutOfStringSpace, "Out of string space"},
     {FailureCode::DeviceTimeout, "Device timeout"},
+    {FailureCode::DeviceFault, "Device fault"},
+    {FailureCode::OutOfPaper, "Out of paper"},
     {FailureCode::BadFileNameOrNumber, "Bad file name or number"},
     {FailureCode::FileNotFound, "File not found"},
     {FailureCode::FileAlreadyOpen, "File already open"},
@@ -27,7 +30,7 @@ constexpr std::array<std::pair<FailureCode, const char*>, 20> kMessages{{
     {FailureCode::DiskMediaError, "Disk-media error"},
     {FailureCode::PathFileAccessError, "Path/File access error"},
     {FailureCode::PathNotFound, "Path not found"},
-}};
+};
 
 const char* messageText(FailureCode code) {
   for (const auto& [known, text] : kMessages) {

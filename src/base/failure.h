@@ -18,6 +18,8 @@ enum class FailureCode : int {
   SubscriptOutOfRange = 9,
   OutOfStringSpace = 14,
   DeviceTimeout = 24,
+  DeviceFault = 25,
+  OutOfPaper = 27,
   BadFileNameOrNumber = 52,
   FileNotFound = 53,
   FileAlreadyOpen = 55,

@@ -1,4 +1,4 @@
-#include "shell/power_table.h"
+#include "convert/power_table.h"
 
 namespace debundle {
 

@@ -1,18 +1,20 @@
-// An in-memory host for unit tests: files in a map, standard output in a
-// string, keys from a queue, and a disk that can be made to fill up.
+// An in-memory host: files in a map, standard output in a string, keys from
+// a queue, and a disk that can be made to fill up. The tests, the fuzzers
+// and bundle run the real conversions on it; debundle never links it.
 #pragma once
 
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 
-namespace debundle::testing {
+namespace debundle {
 
-class FakeHost : public Host {
+class MemoryHost : public Host {
  public:
   struct File {
     std::vector<std::uint8_t> bytes;
@@ -26,11 +28,13 @@ class FakeHost : public Host {
   std::deque<std::string> keys;             // waiting keys; none left ends input
   std::deque<std::string> keysAfterPrompt;  // typed once the prompt is shown
   std::map<std::string, File> files;        // by upper-case path, '/' separated
+  std::set<std::string> folders;            // likewise; the current folder is ""
   std::optional<std::size_t> spaceLeft;     // bytes the disk still takes
   std::string output;
   bool breakCheckingOff = false;
   int breakRestores = 0;
 
+  // Adds the file, and the folders on its path.
   void addFile(const std::string& path, std::vector<std::uint8_t> bytes);
   const std::vector<std::uint8_t>& bytesOf(const std::string& path) const;
   int openCount() const { return static_cast<int>(open_.size()); }
@@ -57,4 +61,4 @@ class FakeHost : public Host {
   FileHandle nextHandle_ = 3;
 };
 
-}  // namespace debundle::testing
+}  // namespace debundle

@@ -1,4 +1,4 @@
-#include "fileio/int_fields.h"
+#include "base/int_fields.h"
 
 #include <gtest/gtest.h>
 

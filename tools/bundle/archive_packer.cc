@@ -1,0 +1,39 @@
+#include "bundle/archive_packer.h"
+
+#include "bundle/picture_packer.h"
+#include "bundle/song_packer.h"
+#include "bundle/sound_packer.h"
+#include "bundle/story_packer.h"
+#include "bundle/wall_board_packer.h"
+
+namespace debundle {
+namespace {
+
+const InputFile& onlyFile(ArchiveKind kind, std::span<const InputFile> files) {
+  if (files.size() != 1) {
+    throw BundleError(std::string(knownArchive(kind).word) + " takes exactly one file");
+  }
+  return files[0];
+}
+
+}  // namespace
+
+Bytes packArchive(ArchiveKind kind, std::span<const InputFile> files) {
+  switch (kind) {
+    case ArchiveKind::Walls:
+      return packWallsOrBoards(onlyFile(kind, files), kWalls);
+    case ArchiveKind::Boards:
+      return packWallsOrBoards(onlyFile(kind, files), kBoards);
+    case ArchiveKind::Story:
+      return packStory(onlyFile(kind, files));
+    case ArchiveKind::Songs:
+      return packSongs(files);
+    case ArchiveKind::Sounds:
+      return packSounds(files);
+    case ArchiveKind::Tanvo:
+      return packPictures(files);
+  }
+  return {};
+}
+
+}  // namespace debundle

@@ -1,0 +1,14 @@
+// The packer of each kind of archive, chosen by kind. Each takes the plain
+// files that its bundle command takes: one file, a list, or the pictures.
+#pragma once
+
+#include <span>
+
+#include "bundle/packing.h"
+#include "convert/archive_registry.h"
+
+namespace debundle {
+
+Bytes packArchive(ArchiveKind kind, std::span<const InputFile> files);
+
+}  // namespace debundle
