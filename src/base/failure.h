@@ -10,8 +10,8 @@
 
 namespace debundle {
 
-// The numbers are those of the original error table; only the message is
-// ever printed.
+// Each failure keeps one fixed number beside its fixed message; only the
+// message is ever printed.
 enum class FailureCode : int {
   OutOfData = 4,
   IllegalFunctionCall = 5,
