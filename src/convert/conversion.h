@@ -1,8 +1,9 @@
 // What a converter works with: where its progress texts go, the archive
-// handle (number 1), the output handle (number 2), and the PowerTable built
-// before dispatch.
+// handle (number 1), the output handle (number 2), the PowerTable built
+// before dispatch, and whoever observes the run.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "convert/power_table.h"
@@ -34,11 +35,24 @@ class ProgressOutput {
   ~ProgressOutput() = default;
 };
 
+// Told what a conversion does without a word, so that bundle check can say
+// it; debundle itself tells nobody.
+class ConversionObserver {
+ public:
+  // Wall or board block `block` produced `count` bytes; its image keeps
+  // the first 4,096 of them, or the previous block's bytes after fewer.
+  virtual void blockDecoded(int block, std::int32_t count) = 0;
+
+ protected:
+  ~ConversionObserver() = default;
+};
+
 struct Conversion {
   ProgressOutput& progress;
   ArchiveFile& archive;
   ArchiveFile& output;
   const PowerTable& powers;
+  ConversionObserver* observer = nullptr;
 };
 
 }  // namespace debundle

@@ -37,6 +37,10 @@ struct SoundEntry {
     appendInt32(directory, offset);
     appendInt16(directory, length);
   }
+
+  static SoundEntry decodeFrom(std::span<const std::uint8_t, kSoundEntrySize> stored) {
+    return {decodeInt32(stored.data()), decodeInt16(stored.subspan<4>().data())};
+  }
 };
 
 // Sound j takes name j of this list.

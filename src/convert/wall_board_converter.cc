@@ -26,6 +26,7 @@ void convertWallsOrBoards(Conversion& conversion, const WallBoardVariant& varian
     ByteBuffer stream = zeros(getInt16(slice(lengths, kBlockLengthSize * j + 1, kBlockLengthSize)));
     archive.read(stream);
     output.write(decoder.decodeBlock(lastEntry, stream));
+    if (conversion.observer != nullptr) conversion.observer->blockDecoded(j, decoder.lastCount());
   }
   output.close();
   archive.close();

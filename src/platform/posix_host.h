@@ -9,7 +9,7 @@
 
 namespace debundle {
 
-class PosixHost final : public Host {
+class PosixHost : public Host {
  public:
   PosixHost();
 

@@ -1,6 +1,6 @@
 // debundle: unpacks the game's archives in the current folder. main only
-// wires the host, the command line and the program together, and is the one
-// place where a failure becomes the failure report.
+// picks the host mapping and hands it the command line; runDebundle is the
+// one place where a failure becomes the failure report.
 #include <span>
 
 #ifdef _WIN32
@@ -8,7 +8,6 @@
 #else
 #include "platform/posix_host.h"
 #endif
-#include "base/failure.h"
 #include "shell/command_argument.h"
 #include "shell/program.h"
 
@@ -18,12 +17,7 @@ int main(int argc, char** argv) {
 #else
   debundle::PosixHost host;
 #endif
-  debundle::Program program(host);
   const char* const* first = argv + 1;
   const std::span<const char* const> words(first, static_cast<std::size_t>(argc - 1));
-  try {
-    return program.run(debundle::formCommandArgument(words));
-  } catch (const debundle::Failure& failure) {
-    return program.reportFailure(failure);
-  }
+  return debundle::runDebundle(host, debundle::formCommandArgument(words));
 }

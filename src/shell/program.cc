@@ -1,6 +1,8 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "convert/power_table.h"
 #include "shell/choice_table.h"
@@ -14,9 +16,13 @@ constexpr int kFailed = 1;
 
 }  // namespace
 
-Program::Program(Host& host) : host_(host), console_(host), archive_(host), output_(host) {
-  host_.disableBreakChecking();
-}
+Program::Program(Host& host, ConversionObserver* observer)
+    : host_(host),
+      console_(host),
+      breakCheckingOff_(host),
+      archive_(host),
+      output_(host),
+      observer_(observer) {}
 
 const KnownArchive* Program::selectChoice(std::string_view commandArgument) {
   if (const KnownArchive* choice = choiceForWord(commandArgument)) return choice;
@@ -36,7 +42,7 @@ int Program::run(std::string_view commandArgument) {
   const KnownArchive* choice = selectChoice(commandArgument);
   if (choice == nullptr) return endProgram();
   const PowerTable powers = buildPowerTable();
-  Conversion conversion{console_, archive_, output_, powers};
+  Conversion conversion{console_, archive_, output_, powers, observer_};
   choice->convert(conversion);
   console_.writeLine("Done.");
   return endProgram();
@@ -45,7 +51,6 @@ int Program::run(std::string_view commandArgument) {
 int Program::endProgram() {
   output_.close();
   archive_.close();
-  host_.restoreBreakChecking();
   return kSuccess;
 }
 
@@ -68,8 +73,21 @@ int Program::reportFailure(const Failure& failure) {
     host_.waitKey();
     console_.writeLine();
   }
-  host_.restoreBreakChecking();
   return kFailed;
+}
+
+int runDebundle(Host& host, std::string_view commandArgument, ConversionObserver* observer) {
+  Program program(host, observer);
+  try {
+    return program.run(commandArgument);
+  } catch (const Failure& failure) {
+    return program.reportFailure(failure);
+  } catch (const std::bad_alloc&) {
+    return program.reportFailure(Failure(FailureCode::OutOfStringSpace, Where::current()));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "debundle: %s\n", error.what());
+    return kFailed;
+  }
 }
 
 }  // namespace debundle

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+
 #include "bundle/png_writer.h"
 #include "bundle/sample_set.h"
 #include "bundle/wall_board_packer.h"
 #include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
 
 namespace debundle {
 namespace {
@@ -146,7 +149,7 @@ TEST(Preview, SheetsReadBackByLibpng) {
        {{1, 0, {(1 * 255 + 31) / 63, (62 * 255 + 31) / 63, 0}}}},
   };
   for (const SheetCase& c : cases) {
-    const Png png = readPng(encodePng(drawSheet(c.source, imagesOf(c.source), c.options)));
+    const Png png = readPng(encodePng(drawSheet(c.source, imagesOf(c.source).bytes, c.options)));
     EXPECT_EQ(png.width, c.width) << c.what;
     EXPECT_EQ(png.height, c.height) << c.what;
     for (const Pixel& pixel : c.pixels) {
@@ -159,7 +162,28 @@ TEST(Preview, SheetsReadBackByLibpng) {
 TEST(Preview, AnArchiveDrawsAsItsUnpackedFile) {
   const InputFile walls = sampleWalls();
   const InputFile archive{"WALLS.BND", packWallsOrBoards(walls, kWalls)};
-  EXPECT_EQ(imagesOf(archive), imagesOf(walls));
+  const Images unpacked = imagesOf(archive);
+  EXPECT_EQ(unpacked.bytes, imagesOf(walls).bytes);
+  EXPECT_EQ(unpacked.stop, std::nullopt);
+}
+
+// What debundle writes is drawn: zeros for what it reads past the archive's
+// end, and the images before the block it stops at.
+TEST(Preview, AnArchiveDrawsAsDebundleUnpacksIt) {
+  const InputFile boards = sampleBoards();
+  Bytes archive = packWallsOrBoards(boards, kBoards);
+  Bytes cut = archive;
+  cut.resize(cut.size() - 100);
+  const Images truncated = imagesOf({"BOARDS.BND", cut});
+  EXPECT_EQ(truncated.stop, std::nullopt);
+  ASSERT_EQ(truncated.bytes.size(), boards.bytes.size());
+  EXPECT_NE(truncated.bytes, boards.bytes);
+  EXPECT_TRUE(std::equal(boards.bytes.begin(), boards.bytes.end() - 4096, truncated.bytes.begin()));
+  encodeInt16(&archive[2 * 2], -1);  // block 2's code stream cannot be made
+  const Images stopped = imagesOf({"BOARDS.BND", archive});
+  EXPECT_EQ(testing::withoutPlaces(stopped.stop.value_or("")),
+            "Illegal function call in module DEBUNDL  at address PPPP:PPPP");
+  EXPECT_EQ(stopped.bytes, Bytes(boards.bytes.begin(), boards.bytes.begin() + 2 * 4096));
 }
 
 TEST(Preview, Refusals) {
@@ -181,19 +205,19 @@ TEST(Preview, Refusals) {
               imagesOf({"STORY.BND", Bytes(300)});
             }),
             "STORY.BND: holds no images; preview takes walls and boards");
-  EXPECT_EQ(refusalOf([&] {
+  EXPECT_EQ(testing::withoutPlaces(refusalOf([&] {
               imagesOf({"BOARDS.BND", broken});
-            }),
-            "BOARDS.BND: does not unpack cleanly (block 0: a code stream of -1 bytes; debundle "
-            "stops here (Illegal function call))");
+            })),
+            "BOARDS.BND: debundle stops before the first image: Illegal function call in module "
+            "DEBUNDL  at address PPPP:PPPP");
   EXPECT_EQ(refusalOf([] {
               readPalette({"P.PAL", Bytes(767)});
             }),
             "P.PAL: is 767 bytes long; a palette is 768 bytes of RGB");
   const InputFile one = images("B.DAT", 1);
-  EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one), ranged(1, 2)); }),
+  EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one).bytes, ranged(1, 2)); }),
             "B.DAT: holds images 0 to 0; there is no 1-2");
-  EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one), ranged(0, 2)); }),
+  EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one).bytes, ranged(0, 2)); }),
             "B.DAT: holds images 0 to 0; there is no 0-2");
 }
 

@@ -2,11 +2,15 @@
 // and exits with, and the sample set through debundle and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "bundle/sample_set.h"
 #include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -89,6 +93,35 @@ TEST(BundleEndToEnd, CommandLine) {
        2,
        "",
        "bundle: unknown kind \"maps\"\nTry 'bundle --help'.\n"},
+      {{"-h"}, 0, "Usage: bundle COMMAND", ""},
+      {{"check"}, 2, "", "bundle: usage: bundle check ARCHIVE\nTry 'bundle --help'.\n"},
+      {{"list", "A.BND", "B.BND"},
+       2,
+       "",
+       "bundle: usage: bundle list ARCHIVE\nTry 'bundle --help'.\n"},
+      {{"list", "-h"}, 0, "Usage: bundle list ARCHIVE [OPTIONS]\nShows", ""},
+      // Options belong to the commands that take them.
+      {{"list", "SONGS.BND", "--scale", "3", "-o", "x", "--palette", "nope"},
+       2,
+       "",
+       "bundle: list takes no option --scale; it takes --kind KIND\nTry 'bundle --help'.\n"},
+      {{"check", "SONGS.BND", "--columns", "0"},
+       2,
+       "",
+       "bundle: check takes no option --columns; it takes --kind KIND\nTry 'bundle --help'.\n"},
+      {{"sample", "-o", "x"},
+       2,
+       "",
+       "bundle: sample takes no option -o; it takes --force\nTry 'bundle --help'.\n"},
+      {{"tanvo", "--kind", "walls"},
+       2,
+       "",
+       "bundle: tanvo takes no option --kind; it takes -o PATH, --force\nTry 'bundle --help'.\n"},
+      {{"preview", "--kind", "walls", "X.BND"},
+       2,
+       "",
+       "bundle: preview takes no option --kind; it takes -o PATH, --force, --columns N, "
+       "--scale N, --only A-B, --palette FILE\nTry 'bundle --help'.\n"},
   };
   for (const auto& c : cases) {
     const RunResult result = runBundle(folder.path(), c.args);
@@ -98,6 +131,77 @@ TEST(BundleEndToEnd, CommandLine) {
     EXPECT_EQ(result.errors, c.errors) << what;
   }
   EXPECT_TRUE(folder.names().empty());
+}
+
+// An error outside bundle's own refusals, here the file system's on a name
+// too long for it, is one line and exit status 1, not a crash.
+TEST(BundleEndToEnd, AFileSystemErrorIsOneLine) {
+  TempDir folder;
+  folder.write("STORY.DAT", textBytes("hi\r\n"));
+  const RunResult result =
+      runBundle(folder.path(), {"story", "STORY.DAT", "-o", std::string(300, 'a')});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_TRUE(result.errors.starts_with("bundle: ")) << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"STORY.DAT"});
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The first word of each line after `heading` up to the next empty line.
+std::vector<std::string> firstWordsUnder(const std::string& help, const std::string& heading) {
+  const std::vector<std::string> lines = linesOf(help);
+  std::vector<std::string> words;
+  auto line = std::find(lines.begin(), lines.end(), heading);
+  if (line == lines.end()) return words;
+  for (++line; line != lines.end() && !line->empty(); ++line) {
+    if (line->starts_with("  ") && (*line)[2] != ' ') {
+      const std::string term = line->substr(2);
+      words.push_back(term.substr(0, term.find_first_of(" ,")));
+    }
+  }
+  return words;
+}
+
+// The tool's help names every command; each command's help lists the options
+// it takes and no others; no help line is wider than 80 columns.
+TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
+  TempDir folder;
+  const std::string help = runBundle(folder.path(), {"--help"}).output;
+  EXPECT_EQ(runBundle(folder.path(), {"-h"}).output, help);
+  const std::vector<std::string> commands = firstWordsUnder(help, "Commands:");
+  // Each archive's packing command takes -o and --force.
+  std::map<std::string, std::vector<std::string>> options{
+      {"sample", {"--force", "-h"}},
+      {"preview", {"-o", "--force", "--columns", "--scale", "--only", "--palette", "-h"}},
+      {"list", {"--kind", "-h"}},
+      {"check", {"--kind", "-h"}},
+  };
+  for (const KnownArchive& archive : kArchives) {
+    options[std::string(archive.word)] = {"-o", "--force", "-h"};
+  }
+  std::vector<std::string> named;
+  for (const auto& entry : options) named.push_back(entry.first);
+  EXPECT_EQ((std::set<std::string>(commands.begin(), commands.end())),
+            (std::set<std::string>(named.begin(), named.end())));
+  std::vector<std::string> helps{help};
+  for (const std::string& command : commands) {
+    const RunResult own = runBundle(folder.path(), {command, "--help"});
+    EXPECT_EQ(own.exitStatus, 0) << command;
+    EXPECT_EQ(runBundle(folder.path(), {command, "-h"}).output, own.output) << command;
+    EXPECT_EQ(firstWordsUnder(own.output, "Options:"), options.at(command)) << own.output;
+    helps.push_back(own.output);
+  }
+  for (const std::string& text : helps) {
+    for (const std::string& line : linesOf(text)) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 TEST(BundleEndToEnd, Preview) {
@@ -119,22 +223,50 @@ TEST(BundleEndToEnd, Preview) {
             "BOARDS.png: " + withThousands(static_cast<std::int64_t>(png.size())) + " bytes\n");
   EXPECT_EQ(Bytes(png.begin(), png.begin() + 8),
             (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+  // An archive that debundle stops in: the images before, and a note.
+  Bytes archive = sampleArchive(ArchiveKind::Boards).bytes;
+  encodeInt16(&archive[2 * 2], -1);  // block 2's code stream cannot be made
+  folder.write("BOARDS.BND", archive);
+  const RunResult partial = runBundle(folder.path(), {"preview", "BOARDS.BND", "-o", "P.png"});
+  EXPECT_EQ(partial.exitStatus, 0);
+  EXPECT_EQ(withoutPlaces(partial.errors),
+            "bundle: BOARDS.BND: debundle stops: Illegal function call in module DEBUNDL  at "
+            "address PPPP:PPPP; drawn are the images it writes before\n");
+  EXPECT_TRUE(partial.output.starts_with("P.png: ")) << partial.output;
 }
 
 TEST(BundleEndToEnd, ListAndCheck) {
   TempDir folder;
   folder.write("songs.bnd", songArchive(2, {{"intro", 26}, {"con", 29}}, "abcdefg"));
   const RunResult listed = runBundle(folder.path(), {"list", "songs.bnd"});
-  EXPECT_EQ(listed.exitStatus, 0);
+  EXPECT_EQ(listed.exitStatus, 1);
   EXPECT_EQ(listed.output, "0\tintro\t26\t3\n1\tcon\t29\t4\n");
+  EXPECT_EQ(
+      withoutPlaces(listed.errors),
+      "bundle: songs.bnd: debundle stops: Bad file name in module DEBUNDL  at address PPPP:PPPP\n");
   const RunResult checked = runBundle(folder.path(), {"check", "songs.bnd"});
   EXPECT_EQ(checked.exitStatus, 1);
-  EXPECT_EQ(checked.output,
-            "songs.bnd: song 1 (\"con\"): debundle refuses the name (Bad file name)\n");
+  EXPECT_EQ(withoutPlaces(checked.output),
+            "songs.bnd: writes INTRO.TUN, 3 bytes\n"
+            "songs.bnd: debundle stops: Bad file name in module DEBUNDL  at address PPPP:PPPP\n");
   folder.write("X.BIN", songArchive(1, {{"intro", 14}}, "abc"));
   const RunResult clean = runBundle(folder.path(), {"check", "--kind", "songs", "X.BIN"});
   EXPECT_EQ(clean.exitStatus, 0);
-  EXPECT_EQ(clean.output, "X.BIN: unpacks cleanly, entries: 1\n");
+  EXPECT_EQ(clean.output, "X.BIN: writes INTRO.TUN, 3 bytes\nX.BIN: unpacks cleanly into 1 file\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"X.BIN", "songs.bnd"}));
+}
+
+// An archive read as another kind than its name says is listed as that kind,
+// and where debundle would stop on it, list says so.
+TEST(BundleEndToEnd, ListAsAnotherKindSaysWhereDebundleStops) {
+  TempDir folder;
+  folder.write("WALLS.BND", sampleArchive(ArchiveKind::Walls).bytes);
+  const RunResult listed = runBundle(folder.path(), {"list", "--kind", "songs", "WALLS.BND"});
+  EXPECT_EQ(listed.exitStatus, 1);
+  EXPECT_EQ(listed.output, "");
+  EXPECT_EQ(withoutPlaces(listed.errors),
+            "bundle: WALLS.BND: debundle stops: Subscript out of range in module DEBUNDL  at "
+            "address PPPP:PPPP\n");
 }
 
 }  // namespace

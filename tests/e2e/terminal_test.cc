@@ -82,6 +82,32 @@ TEST_F(TerminalTest, TerminationSignalRestoresTheTerminal) {
   }
 }
 
+// The real program's units on a keyboard that raises an exception: at the
+// menu, the terminal comes back as it was, whatever the exception.
+TEST_F(TerminalTest, AnExceptionAtTheMenuRestoresTheTerminal) {
+  const struct {
+    const char* key;
+    std::string screenEnd;
+  } cases[] = {
+      {"!", "Press ESC to cancel\r\n\r\nOut of string space in module DEBUNDL  at address "},
+      {"?", "Press ESC to cancel\r\ndebundle: a fault at the menu\n"},
+  };
+  for (const auto& c : cases) {
+    TerminalSession session(folder.path(), {}, FAILING_KEYS_EXE);
+    ASSERT_TRUE(session.waitFor("Press ESC to cancel"));
+    EXPECT_FALSE(sameSettings(session.settings(), session.settingsAtStart()));
+    session.type(c.key);
+    // The prompt drops keys typed during its pause, so the answer waits.
+    if (session.waitFor("Hit any key to return to system", milliseconds(500)) &&
+        session.stillRunningAfter(milliseconds(500))) {
+      session.type("k");
+    }
+    EXPECT_EQ(session.waitForExit(), 1) << c.key;
+    EXPECT_NE(session.screen().find(c.screenEnd), std::string::npos) << session.screen();
+    EXPECT_TRUE(sameSettings(session.settings(), session.settingsAtStart())) << c.key;
+  }
+}
+
 }  // namespace
 }  // namespace debundle
 

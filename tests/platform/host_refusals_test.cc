@@ -104,6 +104,15 @@ TYPED_TEST(HostRefusals, RefusesAsTheRealHostDoes) {
   EXPECT_EQ(this->bytesOf("locked.dat"), Bytes{9});
 }
 
+TYPED_TEST(HostRefusals, TheOpenArchiveIsNoOutput) {
+  this->addFile("archive.bnd", {1, 2});
+  ArchiveFile output(this->host);
+  this->file.open("ARCHIVE.BND", FileAccess::ReadExisting);
+  EXPECT_FAILS_WITH(output.open("archive.bnd", FileAccess::WriteReplacing),
+                    "Path/File access error");
+  EXPECT_EQ(this->file.readInt16(), 0x0201);
+}
+
 TYPED_TEST(HostRefusals, AcceptsAsTheRealHostDoes) {
   this->addFile("locked.dat", {9}, true);
   this->addFile("old.dat", Bytes(8, 'x'));

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "platform/memory_host.h"
 #include "shell/choice_table.h"
 #include "support/failure_matchers.h"
@@ -12,15 +16,8 @@ namespace {
 
 using testing::kMenu;
 
-// As main does it: the run, and the failure report if the run fails.
 int runProgram(MemoryHost& host, std::string_view argument) {
-  Program program(host);
-  EXPECT_TRUE(host.breakCheckingOff);
-  try {
-    return program.run(argument);
-  } catch (const Failure& failure) {
-    return program.reportFailure(failure);
-  }
+  return runDebundle(host, argument);
 }
 
 class ProgramTest : public ::testing::Test {
@@ -89,6 +86,61 @@ TEST_F(ProgramTest, NoPromptUnlessBothStreamsAreTheConsole) {
     EXPECT_EQ(runProgram(oneSided, ""), 1);
     EXPECT_EQ(oneSided.output.find("Hit any key"), std::string::npos);
     EXPECT_EQ(oneSided.keys, std::deque<std::string>{"k"});
+  }
+}
+
+// A keyboard whose first key fails, as an allocation or a fault deep inside
+// a run would, and that notes whether break checking was off at the menu.
+class ThrowingKeysHost : public MemoryHost {
+ public:
+  explicit ThrowingKeysHost(std::function<void()> raise) : raise_(std::move(raise)) {}
+
+  std::optional<std::string> waitKey() override {
+    if (!raised_) {
+      raised_ = true;
+      offAtTheMenu = breakCheckingOff;
+      raise_();
+    }
+    return MemoryHost::waitKey();
+  }
+
+  bool offAtTheMenu = false;
+
+ private:
+  std::function<void()> raise_;
+  bool raised_ = false;
+};
+
+TEST(ProgramExceptions, EveryWayOutRestoresBreakChecking) {
+  const struct {
+    const char* what;
+    std::function<void()> raise;
+    bool atTheConsole;
+    std::string outputEnd;  // after the menu
+    std::string errors;
+  } cases[] = {
+      {"no memory", [] { throw std::bad_alloc(); }, false,
+       "\r\nOut of string space in module DEBUNDL  at address PPPP:PPPP\r\n", ""},
+      {"no memory at the console", [] { throw std::bad_alloc(); }, true,
+       "\r\nOut of string space in module DEBUNDL  at address PPPP:PPPP\r\n"
+       "\r\nHit any key to return to system\r\n",
+       ""},
+      {"a fault", [] { throw std::logic_error("a fault at the menu"); }, false, "",
+       "debundle: a fault at the menu\n"},
+      {"a failure", [] { fail(FailureCode::DeviceIoError); }, false,
+       "\r\nDevice I/O error in module DEBUNDL  at address PPPP:PPPP\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    ThrowingKeysHost host(c.raise);
+    host.inputConsole = host.outputConsole = c.atTheConsole;
+    host.keysAfterPrompt = {"k"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runProgram(host, ""), 1) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.errors) << c.what;
+    EXPECT_TRUE(host.offAtTheMenu) << c.what;
+    EXPECT_FALSE(host.breakCheckingOff) << c.what;
+    EXPECT_EQ(host.breakRestores, 1) << c.what;
+    EXPECT_EQ(testing::withoutPlaces(host.output), kMenu + c.outputEnd) << c.what;
   }
 }
 

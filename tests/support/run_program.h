@@ -59,7 +59,9 @@ RunResult runBundle(const std::filesystem::path& folder, const std::vector<std::
 #ifndef _WIN32
 class TerminalSession {
  public:
-  TerminalSession(const std::filesystem::path& folder, const std::vector<std::string>& args);
+  // Runs `program` (debundle unless told) in `folder` on a new terminal.
+  TerminalSession(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                  const char* program = DEBUNDLE_EXE);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -97,7 +97,7 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
 }
 
 TerminalSession::TerminalSession(const std::filesystem::path& folder,
-                                 const std::vector<std::string>& args) {
+                                 const std::vector<std::string>& args, const char* program) {
   winsize size{};
   size.ws_row = 24;
   size.ws_col = 80;
@@ -117,7 +117,7 @@ TerminalSession::TerminalSession(const std::filesystem::path& folder,
     dup2(slave_, STDERR_FILENO);
     close(master_);
     close(slave_);
-    execProgram(DEBUNDLE_EXE, folder, args);
+    execProgram(program, folder, args);
   }
   // The test keeps the slave side open too, so the terminal's settings can
   // be read after the program has gone.

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "bundle/archive_report.h"
 #include "bundle/packing.h"
+#include "convert/archive_registry.h"
 
 namespace debundle {
 

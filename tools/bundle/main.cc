@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -19,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bundle/archive_report.h"
+#include "bundle/archive_listing.h"
 #include "bundle/bundle_files.h"
 #include "bundle/picture_packer.h"
 #include "bundle/png_writer.h"
@@ -28,6 +27,7 @@
 #include "bundle/song_packer.h"
 #include "bundle/sound_packer.h"
 #include "bundle/story_packer.h"
+#include "bundle/unpacking.h"
 #include "bundle/wall_board_packer.h"
 
 namespace debundle {
@@ -99,7 +99,6 @@ int packOne(const Invocation& call, std::string_view archiveName,
 
 int sample(const Invocation& call) {
   expectOperands(call, 0, 1);
-  if (call.output) throw UsageError{"sample takes a folder, not -o"};
   const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
   const std::vector<InputFile> archives = sampleArchives();
   for (const InputFile& archive : archives) refuseIfExists(folder / archive.name, call.force);
@@ -120,24 +119,42 @@ ArchiveKind kindOf(const Invocation& call) {
   refuse(call.operands[0], "its kind is not told by its name; give --kind");
 }
 
+// The entries as the archive's layout has them; where debundle would stop,
+// also its report, and exit status 1.
 int list(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
-  const ArchiveReport report =
-      inspectArchive(kind, readInput(call.operands[0], archiveLimit()).bytes);
-  for (const std::string& entry : report.entries) std::cout << entry << '\n';
-  return 0;
+  const std::string& name = call.operands[0];
+  const Bytes archive = readInput(name, archiveLimit()).bytes;
+  for (const std::string& entry : listEntries(kind, archive)) std::cout << entry << '\n';
+  const Unpacking unpacking = unpackInMemory(kind, archive);
+  if (!unpacking.failure) return 0;
+  std::cout.flush();
+  std::cerr << "bundle: " << name << ": debundle stops: " << *unpacking.failure << '\n';
+  return kRefused;
 }
 
+// What debundle would write, what it does without a word, and how it ends.
 int check(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
-  const ArchiveReport report =
-      inspectArchive(kind, readInput(call.operands[0], archiveLimit()).bytes);
-  for (const std::string& problem : report.problems) {
-    std::cout << call.operands[0] << ": " << problem << '\n';
+  const std::string& name = call.operands[0];
+  const Unpacking unpacking = unpackInMemory(kind, readInput(name, archiveLimit()).bytes);
+  for (const WrittenFile& file : unpacking.files) {
+    std::cout << name << ": writes " << file.name << ", "
+              << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
   }
-  if (!report.problems.empty()) return kRefused;
-  std::cout << call.operands[0] << ": unpacks cleanly, entries: " << report.entries.size() << '\n';
-  return 0;
+  for (const std::string& warning : unpacking.warnings) {
+    std::cout << name << ": warning: " << warning << '\n';
+  }
+  const std::size_t files = unpacking.files.size();
+  const std::string count = std::to_string(files) + (files == 1 ? " file" : " files");
+  if (unpacking.failure) {
+    std::cout << name << ": debundle stops: " << *unpacking.failure << '\n';
+  } else if (!unpacking.warnings.empty()) {
+    std::cout << name << ": unpacks into " << count << ", with warnings\n";
+  } else {
+    std::cout << name << ": unpacks cleanly into " << count << '\n';
+  }
+  return unpacking.clean() ? 0 : kRefused;
 }
 
 // A whole number from `least` to `most`, or a usage error naming the option.
@@ -169,65 +186,17 @@ int preview(const Invocation& call) {
   }
   if (call.palette) options.palette = readPalette(readInput(*call.palette, paletteLimit()));
   const InputFile source = readInput(call.operands[0], archiveLimit());
-  const Bytes png = encodePng(drawSheet(source, imagesOf(source), options));
+  const Images images = imagesOf(source);
+  if (images.stop) {
+    std::cerr << "bundle: " << source.name << ": debundle stops: " << *images.stop
+              << "; drawn are the images it writes before\n";
+  }
+  const Bytes png = encodePng(drawSheet(source, images.bytes, options));
   const fs::path target = call.output ? fs::path(*call.output)
                                       : fs::path(baseName(source.name)).replace_extension(".png");
   writeFile(target, png, call.force);
   return 0;
 }
-
-struct Command {
-  std::string_view name;
-  std::string_view synopsis;
-  std::string_view summary;  // one line, for the tool's help
-  std::string_view details;  // more lines for the command's own help
-  std::function<int(const Invocation&)> run;
-};
-
-const std::array<Command, 10> kCommands{{
-    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
-     [](const Invocation& call) {
-       return packOne(call, "WALLS.BND",
-                      [](const InputFile& dat) { return packWallsOrBoards(dat, kWalls); });
-     }},
-    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
-     [](const Invocation& call) {
-       return packOne(call, "BOARDS.BND",
-                      [](const InputFile& dat) { return packWallsOrBoards(dat, kBoards); });
-     }},
-    {"story", "story STORY.DAT", "Packs STORY.DAT into STORY.BND.",
-     "A backslash line ends each record; line ends are CR LF.",
-     [](const Invocation& call) { return packOne(call, "STORY.BND", packStory); }},
-    {"songs", "songs FILE.TUN...", "Packs up to 65 songs into SONGS.BND.",
-     "Each song is named after its file, without .TUN.",
-     [](const Invocation& call) { return pack(call, "SONGS.BND", packSongs); }},
-    {"sounds", "sounds FILE.WAV...",
-     "Packs up to 33 WAV files (8-bit mono PCM, 11,025 Hz) into SOUNDS.BND.",
-     "debundle names the sounds by their place: BATDIE.WAV first, then BLOWUP.WAV, ...",
-     [](const Invocation& call) { return pack(call, "SOUNDS.BND", packSounds); }},
-    {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF",
-     "Packs the three pictures into TANVO.BND, each padded to its fixed size.",
-     "debundle writes each back with the signature GIF87a.",
-     [](const Invocation& call) {
-       expectOperands(call, 3, 3);
-       return pack(call, "TANVO.BND", packPictures);
-     }},
-    {"sample", "sample [DIR]", "Writes the six sample archives, made of generated content.", "",
-     sample},
-    {"preview", "preview FILE", "Draws the images of walls or boards as a PNG contact sheet.",
-     "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
-     "writes its 64 x 64 images in a grid to FILE.png unless -o names it. Options:\n"
-     "--columns N (16), --scale N (1 to 8), --only A-B (images A to B, from 0),\n"
-     "--palette FILE (768 bytes of RGB, 0-63 or 0-255; grey without one).",
-     preview},
-    {"list", "list ARCHIVE", "Shows what an archive holds, one line per entry.",
-     "Fields separated by tabs: index, name (where the format has one), offset, length,\n"
-     "and for walls and boards the block's W and code-stream size.",
-     list},
-    {"check", "check ARCHIVE",
-     "Unpacks an archive in memory, writes nothing, and reports each inconsistency.",
-     "Exit status 0 only when debundle would unpack it cleanly.", check},
-}};
 
 // "walls, boards, ... or tanvo": the words --kind takes.
 std::string kindWords() {
@@ -239,58 +208,184 @@ std::string kindWords() {
   return words;
 }
 
+// An option a command takes: a flag, or one that takes the value named in
+// `value` and stores it in `text`.
+struct Option {
+  std::string_view name;
+  std::string_view value;  // "" for a flag
+  std::string help;        // lines in the command's help
+  std::optional<std::string> Invocation::*text = nullptr;
+  bool Invocation::*flag = nullptr;
+};
+
+const Option kOutput{"-o", "PATH", "write to PATH instead of the default name in this folder",
+                     &Invocation::output};
+const Option kForce{"--force", "", "replace a file that exists (never without it)", nullptr,
+                    &Invocation::force};
+const Option kKind{"--kind", "KIND",
+                   "read the archive as this kind, whatever its name:\n" + kindWords(),
+                   &Invocation::kind};
+const Option kColumns{"--columns", "N", "images per row (16)", &Invocation::columns};
+const Option kScale{"--scale", "N", "pixels per image pixel, 1 to 8 (1)", &Invocation::scale};
+const Option kOnly{"--only", "A-B", "only images A to B, counted from 0", &Invocation::only};
+const Option kPalette{"--palette", "FILE",
+                      "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
+                      &Invocation::palette};
+
+// Every option of every command, for telling a misplaced one from a typo.
+const std::array<const Option*, 7> kAllOptions{&kOutput, &kForce, &kKind,   &kColumns,
+                                               &kScale,  &kOnly,  &kPalette};
+const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
+const std::array<const Option*, 1> kSampleOptions{&kForce};
+const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
+                                                   &kScale,  &kOnly,  &kPalette};
+const std::array<const Option*, 1> kArchiveOptions{&kKind};
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view summary;  // one line, for the tool's help
+  std::string_view details;  // more lines for the command's own help
+  std::span<const Option* const> options;
+  std::function<int(const Invocation&)> run;
+};
+
+const std::array<Command, 10> kCommands{{
+    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
+     kPackOptions,
+     [](const Invocation& call) {
+       return packOne(call, "WALLS.BND",
+                      [](const InputFile& dat) { return packWallsOrBoards(dat, kWalls); });
+     }},
+    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
+     kPackOptions,
+     [](const Invocation& call) {
+       return packOne(call, "BOARDS.BND",
+                      [](const InputFile& dat) { return packWallsOrBoards(dat, kBoards); });
+     }},
+    {"story", "story STORY.DAT", "Packs STORY.DAT into STORY.BND.",
+     "A backslash line ends each record; line ends are CR LF.", kPackOptions,
+     [](const Invocation& call) { return packOne(call, "STORY.BND", packStory); }},
+    {"songs", "songs FILE.TUN...", "Packs up to 65 songs into SONGS.BND.",
+     "Each song is named after its file, without .TUN.", kPackOptions,
+     [](const Invocation& call) { return pack(call, "SONGS.BND", packSongs); }},
+    {"sounds", "sounds FILE.WAV...", "Packs up to 33 WAV files into SOUNDS.BND.",
+     "Each of 8-bit mono PCM at 11,025 Hz. debundle names the sounds by their place:\n"
+     "BATDIE.WAV first, then BLOWUP.WAV, ...",
+     kPackOptions, [](const Invocation& call) { return pack(call, "SOUNDS.BND", packSounds); }},
+    {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
+     "Each is padded to its fixed size; debundle writes each back with the signature\n"
+     "GIF87a.",
+     kPackOptions,
+     [](const Invocation& call) {
+       expectOperands(call, 3, 3);
+       return pack(call, "TANVO.BND", packPictures);
+     }},
+    {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
+     "Into DIR, the current folder without one.", kSampleOptions, sample},
+    {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
+     "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
+     "writes its 64 x 64 images in a grid to FILE.png unless -o names it.",
+     kPreviewOptions, preview},
+    {"list", "list ARCHIVE", "Shows what an archive holds, one line per entry.",
+     "Fields separated by tabs: index, name (where the format has one), offset,\n"
+     "length, and for walls and boards the block's W and code-stream size.",
+     kArchiveOptions, list},
+    {"check", "check ARCHIVE", "Tells what debundle would do with an archive.",
+     "Unpacks it in memory, writes nothing, and reports each inconsistency.\n"
+     "Exit status 0 only when debundle would unpack it cleanly.",
+     kArchiveOptions, check},
+}};
+
+// "-o PATH", "--force": an option as its help and its messages show it.
+std::string spelled(const Option& option) {
+  std::string text(option.name);
+  if (!option.value.empty()) {
+    text += ' ';
+    text += option.value;
+  }
+  return text;
+}
+
+using HelpRows = std::vector<std::pair<std::string, std::string_view>>;
+
+// Two columns: the terms, then their help, each further help line indented
+// under the first.
+void printTable(const HelpRows& rows) {
+  std::size_t widest = 0;
+  for (const auto& row : rows) widest = std::max(widest, row.first.size());
+  for (const auto& [term, help] : rows) {
+    std::string left = term;
+    std::string_view rest = help;
+    for (;;) {
+      const std::size_t end = rest.find('\n');
+      left.resize(widest + 2, ' ');
+      std::cout << "  " << left << rest.substr(0, end) << '\n';
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+      left.clear();
+    }
+  }
+}
+
 void printHelp() {
   std::cout << "Usage: bundle COMMAND [OPTIONS] [FILES]\n"
                "Packs plain game files into the archives that debundle unpacks.\n\nCommands:\n";
-  for (const Command& command : kCommands) {
-    std::printf("  %-26.*s %.*s\n", static_cast<int>(command.synopsis.size()),
-                command.synopsis.data(), static_cast<int>(command.summary.size()),
-                command.summary.data());
-  }
-  std::cout << "\nOptions:\n"
-               "  -o PATH      write the archive to PATH instead of its name in this folder\n"
-               "  --force      replace an archive that exists\n"
-               "  --kind KIND  for list and check, when the archive's name does not tell:\n"
-               "               "
-            << kindWords()
-            << "\n"
-               "  --columns N, --scale N, --only A-B, --palette FILE: see bundle preview --help\n"
-               "  --help       this help; after a command, that command's\n"
-               "  --version    the version\n";
-  std::fflush(stdout);
+  HelpRows rows;
+  for (const Command& command : kCommands) rows.emplace_back(command.synopsis, command.summary);
+  printTable(rows);
+  std::cout << "\nOptions:\n";
+  printTable({{"-h, --help", "this help; after a command, that command's help"},
+              {"--version", "the version"}});
 }
 
-// The options that take a value, and where it goes.
-struct ValueOption {
-  std::string_view name;
-  std::optional<std::string> Invocation::*field;
-};
+void printCommandHelp(const Command& command) {
+  std::cout << "Usage: bundle " << command.synopsis << " [OPTIONS]\n" << command.summary << '\n';
+  if (!command.details.empty()) std::cout << command.details << '\n';
+  HelpRows rows;
+  for (const Option* option : command.options) rows.emplace_back(spelled(*option), option->help);
+  rows.emplace_back("-h, --help", "this help");
+  std::cout << "\nOptions:\n";
+  printTable(rows);
+}
 
-constexpr std::array<ValueOption, 6> kValueOptions{{
-    {"-o", &Invocation::output},
-    {"--kind", &Invocation::kind},
-    {"--columns", &Invocation::columns},
-    {"--scale", &Invocation::scale},
-    {"--palette", &Invocation::palette},
-    {"--only", &Invocation::only},
-}};
+bool isHelp(std::string_view arg) {
+  return arg == "-h" || arg == "--help";
+}
 
-Invocation parseOptions(std::span<char* const> args) {
+const Option* optionNamed(std::span<const Option* const> options, std::string_view name) {
+  const auto found = std::find_if(options.begin(), options.end(),
+                                  [&](const Option* option) { return option->name == name; });
+  return found == options.end() ? nullptr : *found;
+}
+
+// An option of another command: refused with the ones this command takes.
+[[noreturn]] void refuseMisplaced(const Command& command, std::string_view arg) {
+  std::string taken;
+  for (const Option* option : command.options) {
+    taken += (taken.empty() ? "" : ", ") + spelled(*option);
+  }
+  throw UsageError{std::string(command.name) + " takes no option " + std::string(arg) +
+                   (taken.empty() ? "" : "; it takes " + taken)};
+}
+
+Invocation parseOptions(const Command& command, std::span<char* const> args) {
   Invocation call;
+  call.synopsis = command.synopsis;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const auto value = [&]() -> std::string {
-      if (i + 1 == args.size()) throw UsageError{std::string(arg) + " needs a value"};
-      return args[++i];
-    };
-    const auto valued = std::find_if(kValueOptions.begin(), kValueOptions.end(),
-                                     [&](const ValueOption& option) { return option.name == arg; });
-    if (valued != kValueOptions.end()) {
-      call.*(valued->field) = value();
-    } else if (arg == "--force") {
-      call.force = true;
-    } else if (arg == "--help") {
+    if (isHelp(arg)) {
       call.help = true;
+    } else if (const Option* option = optionNamed(command.options, arg)) {
+      if (option->flag != nullptr) {
+        call.*(option->flag) = true;
+      } else if (i + 1 == args.size()) {
+        throw UsageError{std::string(arg) + " needs a value"};
+      } else {
+        call.*(option->text) = args[++i];
+      }
+    } else if (optionNamed(kAllOptions, arg) != nullptr) {
+      refuseMisplaced(command, arg);
     } else if (arg.starts_with('-') && arg.size() > 1) {
       throw UsageError{"unknown option " + std::string(arg)};
     } else {
@@ -301,7 +396,7 @@ Invocation parseOptions(std::span<char* const> args) {
 }
 
 int run(std::span<char* const> args) {
-  if (args.empty() || std::string_view(args[0]) == "--help") {
+  if (args.empty() || isHelp(args[0])) {
     printHelp();
     return args.empty() ? kUsage : 0;
   }
@@ -312,12 +407,9 @@ int run(std::span<char* const> args) {
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                     [&](const Command& c) { return c.name == args[0]; });
   if (command == kCommands.end()) throw UsageError{"unknown command " + std::string(args[0])};
-  Invocation call = parseOptions(args.subspan(1));
-  call.synopsis = command->synopsis;
+  const Invocation call = parseOptions(*command, args.subspan(1));
   if (call.help) {
-    std::cout << "Usage: bundle " << command->synopsis << " [OPTIONS]\n"
-              << command->summary << '\n';
-    if (!command->details.empty()) std::cout << command->details << '\n';
+    printCommandHelp(*command);
     return 0;
   }
   return command->run(call);
@@ -340,5 +432,9 @@ int main(int argc, char** argv) {
   } catch (const debundle::UsageError& error) {
     std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
     return debundle::kUsage;
+  } catch (const std::exception& error) {
+    // No memory, a file system error, or a fault: one line, never a crash.
+    std::cerr << "bundle: " << error.what() << '\n';
+    return debundle::kRefused;
   }
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "bundle/archive_report.h"
+#include "bundle/archive_listing.h"
+#include "bundle/unpacking.h"
 #include "convert/block_decoder.h"
 #include "convert/wall_board_converter.h"
 
@@ -15,19 +16,7 @@ constexpr std::size_t kImage = BlockDecoder::kImageSize;
 constexpr std::size_t kPaletteSize = 3 * 256;
 constexpr int kSixBitTop = 63;
 
-}  // namespace
-
-Bytes imagesOf(const InputFile& file) {
-  if (const auto kind = kindOfFile(file.name)) {
-    if (*kind != ArchiveKind::Walls && *kind != ArchiveKind::Boards) {
-      refuse(file.name, "holds no images; preview takes walls and boards");
-    }
-    ArchiveReport report = inspectArchive(*kind, file.bytes);
-    if (!report.problems.empty()) {
-      refuse(file.name, "does not unpack cleanly (" + report.problems.front() + ")");
-    }
-    return std::move(report.images);
-  }
+Bytes datImages(const InputFile& file) {
   const bool walls = upperCase(baseName(file.name)) == "WALLS.DAT";
   const std::size_t header = walls ? static_cast<std::size_t>(kWalls.outputHeader) : 0;
   if (file.bytes.size() <= header || (file.bytes.size() - header) % kImage != 0) {
@@ -36,6 +25,25 @@ Bytes imagesOf(const InputFile& file) {
                           "whole 4,096-byte images");
   }
   return Bytes(file.bytes.begin() + static_cast<std::ptrdiff_t>(header), file.bytes.end());
+}
+
+}  // namespace
+
+Images imagesOf(const InputFile& file) {
+  const auto kind = kindOfFile(file.name);
+  if (!kind) return {datImages(file), std::nullopt};
+  if (*kind != ArchiveKind::Walls && *kind != ArchiveKind::Boards) {
+    refuse(file.name, "holds no images; preview takes walls and boards");
+  }
+  Unpacking unpacking = unpackInMemory(*kind, file.bytes);
+  WrittenFile* dat = unpacking.files.empty() ? nullptr : &unpacking.files.front();
+  const WallBoardVariant& variant = *kind == ArchiveKind::Walls ? kWalls : kBoards;
+  if (dat == nullptr ||
+      dat->bytes.size() < static_cast<std::size_t>(variant.outputHeader) + kImage) {
+    refuse(file.name, "debundle stops before the first image: " + unpacking.failure.value_or(""));
+  }
+  // debundle writes whole images only, so what it wrote is one .DAT file.
+  return {datImages({dat->name, std::move(dat->bytes)}), std::move(unpacking.failure)};
 }
 
 Bytes readPalette(const InputFile& file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "bundle/packing.h"
 
@@ -22,9 +23,17 @@ struct Sheet {
   Bytes rgb;  // row by row, 3 bytes a pixel
 };
 
-// The images a file holds, 4,096 bytes each: a .DAT file after its header
-// (1,024 bytes in WALLS.DAT, none otherwise), a .BND archive decoded.
-Bytes imagesOf(const InputFile& file);
+struct Images {
+  Bytes bytes;  // 4,096 a piece
+  // For an archive that debundle stops in: its failure report. The images
+  // are then those it writes before.
+  std::optional<std::string> stop;
+};
+
+// The images a file holds: a .DAT file's after its header (1,024 bytes in
+// WALLS.DAT, none otherwise); for WALLS.BND or BOARDS.BND, those of the file
+// debundle writes from it.
+Images imagesOf(const InputFile& file);
 
 // A palette file: 768 bytes of RGB, either 6-bit (every value up to 63,
 // as VGA takes them) or 8-bit; returned as 8-bit.

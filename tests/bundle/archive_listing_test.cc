@@ -1,0 +1,54 @@
+#include "bundle/archive_listing.h"
+
+#include <gtest/gtest.h>
+
+#include "bundle/sample_images.h"
+#include "bundle/sample_set.h"
+#include "support/archive_bytes.h"
+
+namespace debundle {
+namespace {
+
+using namespace debundle::testing;
+
+using Lines = std::vector<std::string>;
+
+TEST(ArchiveListing, KindsFromWordsAndFileNames) {
+  EXPECT_EQ(kindOfWord("songs"), ArchiveKind::Songs);
+  EXPECT_EQ(kindOfWord("SONGS"), std::nullopt);
+  EXPECT_EQ(kindOfFile("some/dir/walls.bnd"), ArchiveKind::Walls);
+  EXPECT_EQ(kindOfFile("C:\\GAME\\TANVO.BND"), ArchiveKind::Tanvo);
+  EXPECT_EQ(kindOfFile("walls.dat"), std::nullopt);
+}
+
+TEST(ArchiveListing, EverySampleArchiveHasEntries) {
+  for (const InputFile& archive : sampleArchives()) {
+    EXPECT_FALSE(listEntries(*kindOfFile(archive.name), archive.bytes).empty()) << archive.name;
+  }
+}
+
+TEST(ArchiveListing, EntriesOnePerLine) {
+  EXPECT_EQ(
+      listEntries(ArchiveKind::Songs, songArchive(2, {{"intro", 26}, {"Boss", 29}}, "abcdefg")),
+      (Lines{"0\tintro\t26\t3", "1\tBoss\t29\t4"}));
+  const std::vector<EncodedBlock> runs(60, encodeBlock(runImage(1)));
+  const Lines boards = listEntries(ArchiveKind::Boards, wallBoardArchive({}, runs));
+  ASSERT_EQ(boards.size(), 60u);
+  const EncodedBlock first = encodeBlock(runImage(1));
+  EXPECT_EQ(boards[0], "0\t120\t" + std::to_string(2 + first.stream.size()) + "\t" +
+                           std::to_string(first.lastEntry) + "\t" +
+                           std::to_string(first.stream.size()));
+}
+
+// A walls or boards listing ends at a block whose code stream no buffer
+// holds; a directory whose count does not fit lists nothing.
+TEST(ArchiveListing, EndsWhereTheLayoutDoes) {
+  Bytes boards = wallBoardArchive({}, std::vector<EncodedBlock>(60, encodeBlock(runImage(1))));
+  encodeInt16(&boards[2], -3);  // block 1's length
+  EXPECT_EQ(listEntries(ArchiveKind::Boards, boards).size(), 2u);
+  EXPECT_EQ(listEntries(ArchiveKind::Songs, {66, 0}), Lines{});
+  EXPECT_EQ(listEntries(ArchiveKind::Sounds, {0, 0x80}), Lines{});
+}
+
+}  // namespace
+}  // namespace debundle

@@ -1,0 +1,77 @@
+#include "support/seed_corpora.h"
+
+#include <utility>
+
+#include "base/int_fields.h"
+#include "bundle/sample_set.h"
+#include "convert/wall_board_format.h"
+#include "support/archive_bytes.h"
+#include "support/looping_blocks.h"
+
+namespace debundle::testing {
+namespace {
+
+// The block decoder's input form: per block W, the stream's length, the
+// stream.
+Bytes blockSeries(const std::vector<EncodedBlock>& blocks) {
+  Bytes series;
+  for (const EncodedBlock& block : blocks) {
+    appendInt16(series, block.lastEntry);
+    appendInt16(series, static_cast<std::int16_t>(block.stream.size()));
+    series.insert(series.end(), block.stream.begin(), block.stream.end());
+  }
+  return series;
+}
+
+// The sample boards' blocks, six to a seed.
+void addSampleBlocks(std::vector<Seed>& seeds) {
+  constexpr int kBlocksPerSeed = 6;
+  const Bytes boards = sampleArchive(ArchiveKind::Boards).bytes;
+  std::size_t at = static_cast<std::size_t>(firstBlockOffset(kBoards));
+  for (int j = 0; j < kBoards.blockCount; j += kBlocksPerSeed) {
+    std::vector<EncodedBlock> blocks;
+    for (int k = j; k < j + kBlocksPerSeed; ++k) {
+      const auto length = static_cast<std::size_t>(decodeInt16(
+          &boards[static_cast<std::size_t>(kBoards.archiveHeader + kBlockLengthSize * k)]));
+      const auto stream = boards.begin() + static_cast<std::ptrdiff_t>(at + kBlockHeadSize);
+      blocks.push_back({decodeInt16(&boards[at]),
+                        Bytes(stream, stream + static_cast<std::ptrdiff_t>(length)), 0});
+      at += kBlockHeadSize + length;
+    }
+    seeds.push_back(
+        {std::string(kBlockDecoderTarget), "boards-" + std::to_string(j), blockSeries(blocks)});
+  }
+}
+
+void addHostileShapes(std::vector<Seed>& seeds) {
+  for (const auto& [name, blocks] : hostileShapes()) {
+    seeds.push_back({std::string(kBlockDecoderTarget), name, blockSeries(blocks)});
+    // Archives of the shape's blocks in turn; the fuzzer cuts the walls to
+    // its longest input.
+    for (const auto& [kind, variant] :
+         {std::pair{ArchiveKind::Boards, kBoards}, std::pair{ArchiveKind::Walls, kWalls}}) {
+      std::vector<EncodedBlock> archive;
+      for (int j = 0; j < variant.blockCount; ++j) {
+        archive.push_back(blocks[static_cast<std::size_t>(j) % blocks.size()]);
+      }
+      const Bytes header(static_cast<std::size_t>(variant.archiveHeader), 0);
+      seeds.push_back(
+          {std::string(knownArchive(kind).word), name, wallBoardArchive(header, archive)});
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Seed> seedCorpora() {
+  std::vector<Seed> seeds;
+  for (const KnownArchive& known : kArchives) {
+    InputFile archive = sampleArchive(known.kind);
+    seeds.push_back({std::string(known.word), archive.name, std::move(archive.bytes)});
+  }
+  addSampleBlocks(seeds);
+  addHostileShapes(seeds);
+  return seeds;
+}
+
+}  // namespace debundle::testing

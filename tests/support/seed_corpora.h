@@ -1,0 +1,26 @@
+// The fuzzers' seed corpora, made in memory: fuzz/make_seeds writes them to
+// files, and the test that compares bundle check with debundle runs both on
+// the conversions' seeds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bundle/packing.h"
+
+namespace debundle::testing {
+
+inline constexpr std::string_view kBlockDecoderTarget = "block_decoder";
+
+struct Seed {
+  std::string target;  // the fuzz target: an archive's word, or the block decoder
+  std::string name;    // the seed's file name
+  Bytes bytes;
+};
+
+// Each conversion's sample archive; for the block decoder the sample boards'
+// blocks in its input form; for the block decoder, walls and boards also the
+// hostile shapes whose codes walk dictionary loops.
+std::vector<Seed> seedCorpora();
+
+}  // namespace debundle::testing
