@@ -78,6 +78,9 @@ constexpr std::array<std::pair<std::string_view, char>, 30> kExtendedKeys{{
     {"[19~", 0x42}, {"[20~", 0x43}, {"[21~", 0x44}, {"[23~", char(0x85)}, {"[24~", char(0x86)},
 }};
 
+// Longer than any sequence in kExtendedKeys.
+constexpr std::size_t kLongestKeySequence = 16;
+
 char extendedKeyCode(std::string_view sequence) {
   for (const auto& [known, code] : kExtendedKeys) {
     if (known == sequence) return code;
@@ -111,10 +114,19 @@ std::optional<std::string> readTerminalKey() {
   if (!second) return std::string(1, '\x1b');
   std::string sequence(1, *second);
   if (*second == '[' || *second == 'O') {
+    // The whole sequence is consumed, so that none of its bytes is taken
+    // for a key, but only as much of it is kept as a known key can use: a
+    // longer one is no known key, however long it runs.
+    bool overlong = false;
     while (const auto next = readInputByte(kEscapeDelayMs)) {
-      sequence += *next;
+      if (sequence.size() < kLongestKeySequence) {
+        sequence += *next;
+      } else {
+        overlong = true;
+      }
       if (*next >= 0x40 && *next <= 0x7E) break;
     }
+    if (overlong) sequence.clear();
   }
   return std::string{'\0', extendedKeyCode(sequence)};
 }

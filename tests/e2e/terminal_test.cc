@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <string>
 
 #include "support/failure_matchers.h"
 #include "support/run_program.h"
@@ -45,10 +46,17 @@ TEST_F(TerminalTest, EscapeCancels) {
 TEST_F(TerminalTest, ExtendedKeysCtrlCAndOtherKeysDoNotCancel) {
   TerminalSession session(folder.path(), {});
   ASSERT_TRUE(session.waitFor("Press ESC to cancel\r\n"));
+  // A sequence longer than any key's is read whole: none of its digits is
+  // taken for a choice.
+  std::string overlong = "\x1b[";
+  for (int k = 0; k < 300; ++k) overlong += "6;";
+  overlong += "6~";
   for (const char* key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\x03", "x", "0", "\r"}) {
     session.type(key);
     EXPECT_TRUE(session.stillRunningAfter(milliseconds(200))) << "ended by key " << +key[0];
   }
+  session.type(overlong);
+  EXPECT_TRUE(session.stillRunningAfter(milliseconds(200))) << "ended by an overlong sequence";
   session.type("6");
   EXPECT_EQ(session.waitForExit(), 0);
   // Keys are not echoed: after the menu comes only the empty line and "Done.".
