@@ -641,7 +641,7 @@ void BlockDecoder::readCodes(int width, std::uint32_t mask, int end, int streamS
 
 // Nothing past the image is stored, so a failure there could only come from
 // reading, which readCodes has done: what is left is each code's count and
-// first value, and the links, as the plain steps leave them.
+// first value, and the links, as the plain walk leaves them.
 void BlockDecoder::countTail(int begin, Cursor& cursor) {
   if (!meter_) meter_ = std::make_unique<ChainMeter>();
   // Entries whose strings stand in the buffer have fixed chains.

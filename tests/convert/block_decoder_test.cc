@@ -5,10 +5,10 @@
 #include <random>
 
 #include "bundle/sample_images.h"
-#include "support/reference_decoder.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
 #include "support/looping_blocks.h"
+#include "support/reference_decoder.h"
 
 namespace debundle {
 namespace {
@@ -59,7 +59,7 @@ TEST_F(BlockDecoderTest, IncompressibleImageFillsAllCodes) {
                          decoded.begin()));
 }
 
-TEST_F(BlockDecoderTest, EdgeCasesOfTheSteps) {
+TEST_F(BlockDecoderTest, FillBytesAndUndefinedCodesDecodeExactly) {
   // W = 0, empty stream: the single code comes from the fill bytes: 32.
   Bytes expected(4096, 0);
   expected[0] = 0x20;
@@ -87,7 +87,7 @@ TEST_F(BlockDecoderTest, LongBlockKeepsItsFirst4096Bytes) {
   EXPECT_EQ(decode(4095, packCodes(codes)), Bytes(4096, 7));
 }
 
-TEST_F(BlockDecoderTest, FailuresOfTheSteps) {
+TEST_F(BlockDecoderTest, StreamsPastTheirLimitsFail) {
   EXPECT_FAILS_WITH(decode(258, {}), "Illegal function call");  // the third code has no bytes
   EXPECT_FAILS_WITH(decode(4096, {}), "Illegal function call");
   EXPECT_FAILS_WITH(decode(0, Bytes(32765, 0)), "Illegal function call");
@@ -99,7 +99,7 @@ TEST_F(BlockDecoderTest, FailuresOfTheSteps) {
 // Both decoders on one archive's blocks, in order, until one fails: the
 // same bytes, the same produced counts, the same failures. Returns whether
 // the archive failed.
-bool decodesAsTheSteps(const std::vector<EncodedBlock>& blocks, const std::string& label) {
+bool decodesAsTheReference(const std::vector<EncodedBlock>& blocks, const std::string& label) {
   const PowerTable powers = buildPowerTable();
   BlockDecoder decoder(powers);
   ReferenceDecoder reference;
@@ -140,9 +140,9 @@ void addNewestAndStale(std::vector<int>& codes, std::mt19937& random) {
   }
 }
 
-// Every block, valid or not, decodes to what the plain steps give: the same
+// Every block, valid or not, decodes to what the plain reference decoder gives: the same
 // bytes, the same dictionary left for the next block, the same failures.
-TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
+TEST(BlockDecoderAgainstReference, RandomAndCorruptedBlocks) {
   std::mt19937 random(20261224);
   for (int archive = 0; archive < 150; ++archive) {
     std::vector<EncodedBlock> blocks;
@@ -173,7 +173,7 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
       }
       blocks.push_back({lastEntry, stream, 0});
     }
-    decodesAsTheSteps(blocks, "archive " + std::to_string(archive));
+    decodesAsTheReference(blocks, "archive " + std::to_string(archive));
   }
 }
 
@@ -184,7 +184,7 @@ TEST(BlockDecoderAgainstSteps, RandomAndCorruptedBlocks) {
 // naming 300, and 2048 to 3000 naming random earlier entries: chains through
 // stale entries that end on a byte. After the walks come random codes:
 // mostly the newest entries, some earlier, some stale, some loops.
-TEST(BlockDecoderAgainstSteps, CodesMeasuredTogether) {
+TEST(BlockDecoderAgainstReference, CodesMeasuredTogether) {
   std::mt19937 random(1224);
   const auto runTo2048 = [] {
     std::vector<int> codes = {0x61};
@@ -211,7 +211,7 @@ TEST(BlockDecoderAgainstSteps, CodesMeasuredTogether) {
         {4095, packCodes(before), 0},
         {lastEntry, packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255))),
          0}};
-    EXPECT_FALSE(decodesAsTheSteps(blocks, "archive " + std::to_string(archive)));
+    EXPECT_FALSE(decodesAsTheReference(blocks, "archive " + std::to_string(archive)));
   }
 }
 
@@ -234,7 +234,7 @@ Band bandFor(int entry, int length) {
 // a byte fails) and past it (where each walk runs to the limit and is
 // counted), named at their first and their last entry, and broken again as
 // the block re-points their entries.
-TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
+TEST(BlockDecoderAgainstReference, LoopsOfEveryLength) {
   constexpr int kWalks = 200;  // codes that walk the loop
   for (const int length : {1, 2, 3, 4, 7, 16, 100, 165, 255, 256, 511, 512, 1000, 1024, 2048}) {
     for (const bool stale : {false, true}) {
@@ -273,7 +273,7 @@ TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
           blocks.push_back(after.naming(named, after.nextEntry() + kWalks).block());
           // Within the image the first walk of the loop fails; past it
           // nothing is stored, so the loops are only counted.
-          EXPECT_EQ(decodesAsTheSteps(blocks, label), !pastImage) << label;
+          EXPECT_EQ(decodesAsTheReference(blocks, label), !pastImage) << label;
         }
       }
     }
@@ -282,17 +282,18 @@ TEST(BlockDecoderAgainstSteps, LoopsOfEveryLength) {
 
 // Chains through entries an earlier block left, and the hostile shapes
 // that the benchmarks and the fuzz seeds use, each run twice in turn.
-TEST(BlockDecoderAgainstSteps, StaleChainsAndHostileShapes) {
+TEST(BlockDecoderAgainstReference, StaleChainsAndHostileShapes) {
   const EncodedBlock longRun = LoopingCodes().run(3840).block();
-  EXPECT_FALSE(decodesAsTheSteps({longRun, LoopingCodes().run(1024 - 256).naming(2000).block()},
-                                 "long stale run named at its middle"));
+  EXPECT_FALSE(decodesAsTheReference({longRun, LoopingCodes().run(1024 - 256).naming(2000).block()},
+                                     "long stale run named at its middle"));
   // Naming the run's end loops through the entry just re-pointed.
-  EXPECT_TRUE(decodesAsTheSteps({longRun, LoopingCodes().bytes(2048 - 256).naming(4095).block()},
-                                "long stale run named within the image"));
+  EXPECT_TRUE(
+      decodesAsTheReference({longRun, LoopingCodes().bytes(2048 - 256).naming(4095).block()},
+                            "long stale run named within the image"));
   for (const testing::HostileShape& shape : testing::hostileShapes()) {
     std::vector<EncodedBlock> blocks = shape.blocks;
     blocks.insert(blocks.end(), shape.blocks.begin(), shape.blocks.end());
-    EXPECT_FALSE(decodesAsTheSteps(blocks, shape.name)) << shape.name;
+    EXPECT_FALSE(decodesAsTheReference(blocks, shape.name)) << shape.name;
   }
 }
 

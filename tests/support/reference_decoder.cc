@@ -19,7 +19,7 @@ const std::array<std::uint8_t, 4096>& ReferenceDecoder::decodeBlock(
   if (lastEntry >= 4096 || stream.size() > 32764) fail(FailureCode::IllegalFunctionCall);
   std::vector<std::uint8_t> work(stream.begin(), stream.end());
   work.insert(work.end(), {0x20, 0x20, 0x20});
-  const auto byteAt = [&](int position) -> int {  // 1-based, as the steps count
+  const auto byteAt = [&](int position) -> int {  // 1-based, as the stream's positions count
     if (position > static_cast<int>(work.size())) fail(FailureCode::IllegalFunctionCall);
     return work[static_cast<std::size_t>(position - 1)];
   };
