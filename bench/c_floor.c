@@ -44,7 +44,9 @@ int main(void) {
   static const char kStart[] = "Generating WALLS.DAT...";
   static const char kDone[] = "Done.\r\n";
   const int archive = open("WALLS.BND", O_RDONLY | O_CLOEXEC);
-  const int output = open("WALLS.DAT", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  /* debundle replaces an output by removing it and creating a new file. */
+  unlink("WALLS.DAT");
+  const int output = open("WALLS.DAT", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (archive < 0 || output < 0 || write(1, kStart, sizeof kStart - 1) < 0 ||
       !convert(archive, output) || close(output) != 0 || write(1, kDone, sizeof kDone - 1) < 0) {
     perror("c_floor");
