@@ -50,4 +50,14 @@ struct SongEntry {
   }
 };
 
+// A song's length: up to the next song's offset, in signed 32-bit
+// arithmetic that wraps as stored offsets may; the last song (no next) runs
+// to the archive's end, whose size is taken whole, never wrapped.
+inline std::int64_t songLength(const SongEntry& song, const SongEntry* next,
+                               std::int64_t archiveSize) {
+  if (next == nullptr) return archiveSize - song.offset;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(next->offset) -
+                                   static_cast<std::uint32_t>(song.offset));
+}
+
 }  // namespace debundle

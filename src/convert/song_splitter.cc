@@ -16,11 +16,6 @@ SongEntry readEntry(ArchiveFile& archive) {
   return SongEntry::decodeFrom(entry.bytes().first<kSongEntrySize>());
 }
 
-// Signed 32-bit arithmetic that wraps, as the archive's offsets may.
-std::int32_t wrappingDifference(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
 }  // namespace
 
 void checkSongName(const std::string& name) {
@@ -43,12 +38,9 @@ void splitSongs(Conversion& conversion) {
     conversion.progress.writeText("Generating ");
     conversion.progress.writeLine(fileName);
     // A length that does not fit a buffer (negative, or past 32,767 bytes)
-    // fails as the buffer is made. The last song runs to the archive's end,
-    // whose size is taken whole, never wrapped to 32 bits.
-    const std::int64_t length =
-        j == count - 1
-            ? archive.length() - song.offset
-            : wrappingDifference(directory[static_cast<std::size_t>(j + 1)].offset, song.offset);
+    // fails as the buffer is made.
+    const SongEntry* next = j == count - 1 ? nullptr : &directory[static_cast<std::size_t>(j + 1)];
+    const std::int64_t length = songLength(song, next, archive.length());
     ByteBuffer bytes = zeros(length);
     archive.read(bytes);
     conversion.output.write(bytes);

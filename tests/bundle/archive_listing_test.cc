@@ -31,6 +31,10 @@ TEST(ArchiveListing, EntriesOnePerLine) {
   EXPECT_EQ(
       listEntries(ArchiveKind::Songs, songArchive(2, {{"intro", 26}, {"Boss", 29}}, "abcdefg")),
       (Lines{"0\tintro\t26\t3", "1\tBoss\t29\t4"}));
+  // Offsets that cross 2^31: the length wraps in 32 bits, as debundle takes it.
+  EXPECT_EQ(
+      listEntries(ArchiveKind::Songs, songArchive(2, {{"a", 0x7FFFFFF0}, {"b", -0x7FFFFFF0}}, "")),
+      (Lines{"0\ta\t2147483632\t32", "1\tb\t-2147483632\t2147483658"}));
   const std::vector<EncodedBlock> runs(60, encodeBlock(runImage(1)));
   const Lines boards = listEntries(ArchiveKind::Boards, wallBoardArchive({}, runs));
   ASSERT_EQ(boards.size(), 60u);

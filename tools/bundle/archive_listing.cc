@@ -1,6 +1,7 @@
 #include "bundle/archive_listing.h"
 
 #include <array>
+#include <optional>
 
 #include "base/ascii.h"
 #include "convert/directory_count.h"
@@ -93,9 +94,11 @@ class Lister {
     };
     for (int j = 0; j < count; ++j) {
       const SongEntry song = entry(j);
-      const std::int64_t end = j + 1 == count ? view_.size() : entry(j + 1).offset;
-      entries.push_back(
-          tabbed({number(j), song.name, number(song.offset), number(end - song.offset)}));
+      const std::optional<SongEntry> next =
+          j + 1 == count ? std::nullopt : std::optional(entry(j + 1));
+      const std::int64_t length =
+          songLength(song, next ? &*next : nullptr, static_cast<std::int64_t>(view_.size()));
+      entries.push_back(tabbed({number(j), song.name, number(song.offset), number(length)}));
     }
   }
 
