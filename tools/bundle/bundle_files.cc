@@ -27,6 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How a new file reached its name: not at all, moved there, or given it as
+// a second name beside its own.
+enum class Placed { Not, Moved, Linked };
+
 // The few system calls that differ between POSIX and Windows.
 #ifdef _WIN32
 using FileStatus = struct _stat64;
@@ -52,14 +56,14 @@ int flushToDisk(int file) {
 int closeFile(int file) {
   return _close(file);
 }
-// Renames `from` to `to`; without `replace`, fails with EEXIST when `to`
-// exists, in the same step.
-int renameOnto(const fs::path& from, const fs::path& to, bool replace) {
+// Gives the file at `from` the name `to`; without `replace`, fails with
+// EEXIST when `to` exists, in the same step.
+Placed renameOnto(const fs::path& from, const fs::path& to, bool replace) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (MoveFileExW(from.c_str(), to.c_str(), flags)) return 0;
+  if (MoveFileExW(from.c_str(), to.c_str(), flags)) return Placed::Moved;
   const DWORD error = GetLastError();
   errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST : EACCES;
-  return -1;
+  return Placed::Not;
 }
 #else
 using FileStatus = struct stat;
@@ -85,20 +89,22 @@ int flushToDisk(int file) {
 int closeFile(int file) {
   return ::close(file);
 }
-int renameOnto(const fs::path& from, const fs::path& to, bool replace) {
-  if (replace) return std::rename(from.c_str(), to.c_str());
-  if (link(from.c_str(), to.c_str()) == 0) {
-    unlink(from.c_str());
-    return 0;
-  }
+Placed moveOnto(const fs::path& from, const fs::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? Placed::Moved : Placed::Not;
+}
+Placed renameOnto(const fs::path& from, const fs::path& to, bool replace) {
+  if (replace) return moveOnto(from, to);
+  // A second name fails when `to` exists, in the same step; the new file's
+  // own name is then removed with it.
+  if (link(from.c_str(), to.c_str()) == 0) return Placed::Linked;
   // A file system without hard links: the check and the rename are two steps.
-  if (errno != EPERM && errno != ENOTSUP) return -1;
+  if (errno != EPERM && errno != ENOTSUP) return Placed::Not;
   std::error_code ignored;
   if (fs::exists(fs::symlink_status(to, ignored))) {
     errno = EEXIST;
-    return -1;
+    return Placed::Not;
   }
-  return std::rename(from.c_str(), to.c_str());
+  return moveOnto(from, to);
 }
 #endif
 
@@ -260,8 +266,10 @@ void writeWhole(const fs::path& path, const Bytes& bytes, bool replace) {
     written += static_cast<std::size_t>(count);
   }
   if (flushToDisk(temporary.file()) != 0 || !temporary.close()) refuseWrite(path, errno);
-  if (renameOnto(temporary.path(), path, replace) != 0) refuseWrite(path, errno);
-  temporary.renamed();
+  const Placed placed = renameOnto(temporary.path(), path, replace);
+  if (placed == Placed::Not) refuseWrite(path, errno);
+  // A moved file has no other name; a linked one's own goes with the guard.
+  if (placed == Placed::Moved) temporary.renamed();
 }
 
 }  // namespace debundle
