@@ -179,6 +179,11 @@ Peers peersFor(const Shape& shape, const PowerTable& powers) {
     BlockDecoder decoder;
     Bytes strip;
     explicit State(const PowerTable& powers) : decoder(powers) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+      for (TIFF* tiff : opened) TIFFClose(tiff);
+    }
   };
   auto state = std::make_shared<State>(powers);
   state->decoder.startConversion();
@@ -192,9 +197,18 @@ Peers peersFor(const Shape& shape, const PowerTable& powers) {
   }
   for (MemoryFile& file : state->tiffs) state->opened.push_back(openTiff(file, "rm"));
   state->strip.resize(4096);
-  // Each peer's output is checked once against the pixels.
+  // Each decoder's output is checked once against the pixels, ours in the
+  // order the timed rounds take the tiles.
   for (std::size_t t = 0; t < shape.tiles.size(); ++t) {
     const Bytes& pixels = shape.tiles[t].pixels;
+    const std::vector<EncodedBlock>& blocks = shape.tiles[t].blocks;
+    const ByteBuffer* image = nullptr;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      image = &state->decoder.decodeBlock(blocks[b].lastEntry, state->streams[t][b]);
+    }
+    if (image == nullptr || !std::equal(pixels.begin(), pixels.end(), image->bytes().begin())) {
+      die("the block decoder decodes a tile to other pixels");
+    }
     const tmsize_t made = TIFFReadEncodedStrip(state->opened[t], 0, state->strip.data(), -1);
     if (made != static_cast<tmsize_t>(pixels.size()) ||
         !std::equal(pixels.begin(), pixels.end(), state->strip.begin())) {
