@@ -212,9 +212,13 @@ TEST(BundleEndToEnd, Preview) {
       runBundle(folder.path(), {"preview", "BOARDS.DAT", "--palette", "BAD.PAL"});
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.errors, "bundle: BAD.PAL: is 10 bytes long; a palette is 768 bytes of RGB\n");
-  const RunResult badScale = runBundle(folder.path(), {"preview", "BOARDS.DAT", "--scale", "9"});
-  EXPECT_EQ(badScale.exitStatus, 2);
-  EXPECT_EQ(badScale.errors, "bundle: --scale takes a number from 1 to 8\nTry 'bundle --help'.\n");
+  for (const char* scale : {"9", "+5", " 5", "5x", ""}) {
+    const RunResult badScale =
+        runBundle(folder.path(), {"preview", "BOARDS.DAT", "--scale", scale});
+    EXPECT_EQ(badScale.exitStatus, 2) << scale;
+    EXPECT_EQ(badScale.errors, "bundle: --scale takes a number from 1 to 8\nTry 'bundle --help'.\n")
+        << scale;
+  }
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"BAD.PAL", "BOARDS.DAT"}));
   const RunResult drawn = runBundle(folder.path(), {"preview", "BOARDS.DAT", "--only", "0-9"});
   EXPECT_EQ(drawn.exitStatus, 0) << drawn.errors;
@@ -254,6 +258,18 @@ TEST(BundleEndToEnd, ListAndCheck) {
   EXPECT_EQ(clean.exitStatus, 0);
   EXPECT_EQ(clean.output, "X.BIN: writes INTRO.TUN, 3 bytes\nX.BIN: unpacks cleanly into 1 file\n");
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"X.BIN", "songs.bnd"}));
+}
+
+// list and check exist to print: when that fails, so do they.
+TEST(BundleEndToEnd, UnwritableStandardOutputFailsListAndCheck) {
+  TempDir folder;
+  folder.write("SONGS.BND", sampleArchive(ArchiveKind::Songs).bytes);
+  for (const char* command : {"list", "check"}) {
+    const RunResult result =
+        runProgram(BUNDLE_EXE, folder.path(), {command, "SONGS.BND"}, {}, StandardOutput::Closed);
+    EXPECT_EQ(result.exitStatus, 1) << command;
+    EXPECT_EQ(result.errors, "bundle: standard output: cannot be written\n") << command;
+  }
 }
 
 // An archive read as another kind than its name says is listed as that kind,

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -29,6 +31,7 @@
 #include "bundle/story_packer.h"
 #include "bundle/unpacking.h"
 #include "bundle/wall_board_packer.h"
+#include "convert/wall_board_format.h"
 
 namespace debundle {
 namespace {
@@ -105,7 +108,9 @@ int sample(const Invocation& call) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) refuse(folder.string(), "cannot be made (" + error.message() + ")");
-  for (const InputFile& archive : archives) writeFile(folder / archive.name, archive.bytes, true);
+  for (const InputFile& archive : archives) {
+    writeFile(folder / archive.name, archive.bytes, call.force);
+  }
   return 0;
 }
 
@@ -158,15 +163,12 @@ int check(const Invocation& call) {
 }
 
 // A whole number from `least` to `most`, or a usage error naming the option.
-int numberOption(std::string_view option, const std::string& text, int least, int most) {
-  std::size_t used = 0;
+// Digits alone: no sign, no blanks.
+int numberOption(std::string_view option, std::string_view text, int least, int most) {
   int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::logic_error&) {
-    used = 0;
-  }
-  if (used != text.size() || value < least || value > most) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
+      end != text.data() + text.size() || value < least || value > most) {
     throw UsageError{std::string(option) + " takes a number from " + std::to_string(least) +
                      " to " + std::to_string(most)};
   }
@@ -176,13 +178,14 @@ int numberOption(std::string_view option, const std::string& text, int least, in
 int preview(const Invocation& call) {
   expectOperands(call, 1, 1);
   SheetOptions options;
-  if (call.columns) options.columns = numberOption("--columns", *call.columns, 1, 448);
+  if (call.columns)
+    options.columns = numberOption("--columns", *call.columns, 1, kWalls.blockCount);
   if (call.scale) options.scale = numberOption("--scale", *call.scale, 1, 8);
   if (call.only) {
     const auto dash = call.only->find('-');
     if (dash == std::string::npos) throw UsageError{"--only takes a range A-B"};
-    options.first = numberOption("--only", call.only->substr(0, dash), 0, 447);
-    options.last = numberOption("--only", call.only->substr(dash + 1), 0, 447);
+    options.first = numberOption("--only", call.only->substr(0, dash), 0, kWalls.blockCount - 1);
+    options.last = numberOption("--only", call.only->substr(dash + 1), 0, kWalls.blockCount - 1);
   }
   if (call.palette) options.palette = readPalette(readInput(*call.palette, paletteLimit()));
   const InputFile source = readInput(call.operands[0], archiveLimit());
@@ -412,7 +415,12 @@ int run(std::span<char* const> args) {
     printCommandHelp(*command);
     return 0;
   }
-  return command->run(call);
+  const int status = command->run(call);
+  // What a command prints is its result (list and check exist to print it):
+  // output that did not reach its file is a failure, not a success.
+  std::cout.flush();
+  if (!std::cout) refuse("standard output", "cannot be written");
+  return status;
 }
 
 }  // namespace
