@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,16 +22,13 @@
 #include <vector>
 
 #include "bundle/archive_listing.h"
+#include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
-#include "bundle/picture_packer.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
 #include "bundle/sample_set.h"
-#include "bundle/song_packer.h"
-#include "bundle/sound_packer.h"
-#include "bundle/story_packer.h"
 #include "bundle/unpacking.h"
-#include "bundle/wall_board_packer.h"
+#include "convert/picture_format.h"
 #include "convert/wall_board_format.h"
 
 namespace debundle {
@@ -82,23 +80,21 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
   }
 }
 
-// A packing command: reads its inputs, packs them in memory, then writes
-// the archive to -o PATH or to its own name in the current folder.
-using Packer = std::function<Bytes(std::span<const InputFile>)>;
-
-int pack(const Invocation& call, std::string_view archiveName, const Packer& packer) {
-  const Bytes archive = packer(readInputs(call, plainFileLimit(*kindOfFile(archiveName))));
-  const fs::path target = call.output ? fs::path(*call.output) : fs::path(archiveName);
-  writeFile(target, archive, call.force);
-  return 0;
+// A packing command: reads from `least` to `most` files, packs them in
+// memory with the archive's packer, then writes the archive to -o PATH or
+// to its own name in the current folder.
+std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t least,
+                                              std::size_t most) {
+  return [=](const Invocation& call) {
+    expectOperands(call, least, most);
+    const Bytes archive = packArchive(kind, readInputs(call, plainFileLimit(kind)));
+    const std::string_view name = knownArchive(kind).archiveName;
+    writeFile(call.output ? fs::path(*call.output) : fs::path(name), archive, call.force);
+    return 0;
+  };
 }
 
-int packOne(const Invocation& call, std::string_view archiveName,
-            const std::function<Bytes(const InputFile&)>& packer) {
-  expectOperands(call, 1, 1);
-  return pack(call, archiveName,
-              [&](std::span<const InputFile> files) { return packer(files[0]); });
-}
+constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
 int sample(const Invocation& call) {
   expectOperands(call, 0, 1);
@@ -255,35 +251,23 @@ struct Command {
 
 const std::array<Command, 10> kCommands{{
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
-     kPackOptions,
-     [](const Invocation& call) {
-       return packOne(call, "WALLS.BND",
-                      [](const InputFile& dat) { return packWallsOrBoards(dat, kWalls); });
-     }},
+     kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
     {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
-     kPackOptions,
-     [](const Invocation& call) {
-       return packOne(call, "BOARDS.BND",
-                      [](const InputFile& dat) { return packWallsOrBoards(dat, kBoards); });
-     }},
+     kPackOptions, packing(ArchiveKind::Boards, 1, 1)},
     {"story", "story STORY.DAT", "Packs STORY.DAT into STORY.BND.",
      "A backslash line ends each record; line ends are CR LF.", kPackOptions,
-     [](const Invocation& call) { return packOne(call, "STORY.BND", packStory); }},
+     packing(ArchiveKind::Story, 1, 1)},
     {"songs", "songs FILE.TUN...", "Packs up to 65 songs into SONGS.BND.",
      "Each song is named after its file, without .TUN.", kPackOptions,
-     [](const Invocation& call) { return pack(call, "SONGS.BND", packSongs); }},
+     packing(ArchiveKind::Songs, 0, kAnyNumber)},
     {"sounds", "sounds FILE.WAV...", "Packs up to 33 WAV files into SOUNDS.BND.",
      "Each of 8-bit mono PCM at 11,025 Hz. debundle names the sounds by their place:\n"
      "BATDIE.WAV first, then BLOWUP.WAV, ...",
-     kPackOptions, [](const Invocation& call) { return pack(call, "SOUNDS.BND", packSounds); }},
+     kPackOptions, packing(ArchiveKind::Sounds, 0, kAnyNumber)},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
      "Each is padded to its fixed size; debundle writes each back with the signature\n"
      "GIF87a.",
-     kPackOptions,
-     [](const Invocation& call) {
-       expectOperands(call, 3, 3);
-       return pack(call, "TANVO.BND", packPictures);
-     }},
+     kPackOptions, packing(ArchiveKind::Tanvo, kPictures.size(), kPictures.size())},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
