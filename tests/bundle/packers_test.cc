@@ -3,6 +3,8 @@
 // input that no archive could hold is refused with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "base/ascii.h"
@@ -229,6 +231,27 @@ TEST(SoundPacker, UnpacksToTheWavesItPacked) {
   }
 }
 
+// Files named after sounds go to their sounds' places whatever the order
+// given, as a shell's `*.WAV` gives them; files of other names keep their
+// positions among them.
+TEST(SoundPacker, PlacesNamedSoundsByTheirNames) {
+  const std::vector<InputFile> sounds = sampleSounds();
+  std::vector<InputFile> alphabetical = sounds;
+  std::sort(alphabetical.begin(), alphabetical.end(),
+            [](const InputFile& a, const InputFile& b) { return a.name < b.name; });
+  for (InputFile& sound : alphabetical) {
+    std::transform(sound.name.begin(), sound.name.end(), sound.name.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    sound.name = "dir/" + sound.name;
+  }
+  EXPECT_EQ(packSounds(alphabetical), packSounds(sounds));
+  // BOUNCE.WAV given first, MINE.WAV at position 1 and an unnamed third.
+  const std::vector<InputFile> mixed{{"BOUNCE.WAV", sounds[2].bytes},
+                                     {"MINE.WAV", sounds[1].bytes},
+                                     {"BATDIE.WAV", sounds[0].bytes}};
+  EXPECT_EQ(packSounds(mixed), packSounds({sounds.begin(), sounds.begin() + 3}));
+}
+
 TEST(SoundPacker, ReadsTheSamplesOfAnyChunkLayout) {
   Bytes file;
   appendText(file, "RIFF");
@@ -281,11 +304,23 @@ TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
        {{"F.WAV", large}},
        "F.WAV: holds 32,768 samples; a sound holds at most 32,767"},
       {"34 sounds", ArchiveKind::Sounds, tooMany, "EXTRA.WAV: is sound 34; debundle names only 33"},
-      {"a sound's name at another's place",
+      {"a sound whose places before it are not all given",
        ArchiveKind::Sounds,
-       {{"a/bounce.wav", waveOf("\x01")}},
-       "a/bounce.wav: would unpack as BATDIE.WAV: sounds are named by their place, so give "
-       "BOUNCE.WAV as sound 3"},
+       {{"a/bounce.wav", waveOf("\x01")}, {"BATDIE.WAV", waveOf("\x01")}},
+       "a/bounce.wav: is sound 3, but sounds before it are missing: BLOWUP.WAV"},
+      {"gaps after a sound given by its position",
+       ArchiveKind::Sounds,
+       {{"MINE.WAV", waveOf("\x01")}, {"DEATH.WAV", waveOf("\x01")}},
+       "DEATH.WAV: is sound 6, but sounds before it are missing: BLOWUP.WAV, BOUNCE.WAV, "
+       "BULLSEYE.WAV, CLOSDOOR.WAV"},
+      {"a sound given twice, in any case",
+       ArchiveKind::Sounds,
+       {{"a/BATDIE.WAV", waveOf("\x01")}, {"b/batdie.wav", waveOf("\x02")}},
+       "b/batdie.wav: is sound 1, BATDIE.WAV, by its name, and so is a/BATDIE.WAV"},
+      {"a position that a named sound takes",
+       ArchiveKind::Sounds,
+       {{"BLOWUP.WAV", waveOf("\x01")}, {"MINE.WAV", waveOf("\x02")}},
+       "MINE.WAV: is sound 2, BLOWUP.WAV, by its position, and so is BLOWUP.WAV"},
   };
   expectRefusals(refusals);
 }

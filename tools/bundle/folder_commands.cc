@@ -306,7 +306,11 @@ int packGame(const fs::path& folder, const fs::path& game, const FolderChoices& 
 
 int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKind> kind,
                   std::ostream& out, std::ostream& errors) {
-  const bool single = operands.size() == 1 && !fs::is_directory(operands[0]);
+  // With a kind given, every operand is an archive of it, a folder none.
+  const auto isFolder = [&](const std::string& operand) {
+    return !kind && fs::is_directory(operand);
+  };
+  const bool single = operands.size() == 1 && !isFolder(operands[0]);
   bool clean = true;
   // An archive that cannot be checked is told, and the others still are.
   const auto guarded = [&](const std::function<void()>& step) {
@@ -320,7 +324,7 @@ int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKi
   };
   for (const std::string& operand : operands) {
     guarded([&] {
-      if (fs::is_directory(operand)) {
+      if (isFolder(operand)) {
         for (const FoundArchive& found : archivesIn(operand)) {
           guarded([&] {
             clean = checkOne(found.path.string(), found.known->kind, false, out) && clean;

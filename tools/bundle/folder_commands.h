@@ -32,8 +32,8 @@ int unpackGame(const std::filesystem::path& game, const std::filesystem::path& i
 int packGame(const std::filesystem::path& folder, const std::filesystem::path& game,
              const FolderChoices& choices, std::ostream& out, std::ostream& errors);
 
-// Each operand an archive (of `kind`, or the kind its name tells) or a
-// folder of archives: per archive at most kProblemsShown problems and one
+// Each operand an archive (of `kind`, or the kind its name tells) or, with
+// no kind given, a folder of archives: per archive at most kProblemsShown problems and one
 // summary line; for a single archive also each file debundle would write.
 // 0 only when every archive is clean.
 int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKind> kind,

@@ -76,10 +76,9 @@ Bytes packSounds(std::span<const InputFile> sounds) {
     }
     if (place >= places.size()) places.resize(place + 1, nullptr);
     if (const InputFile* taken = places[place]) {
-      const std::string name = soundFileName(kSoundNames[place]);
-      refuse(sound.name, own ? "is " + name + " again, after " + taken->name
-                             : "would be sound " + std::to_string(place + 1) + ", " + name +
-                                   ", by its position, but " + taken->name + " is " + name);
+      refuse(sound.name, "is sound " + std::to_string(place + 1) + ", " +
+                             soundFileName(kSoundNames[place]) + ", by its " +
+                             (own ? "name" : "position") + ", and so is " + taken->name);
     }
     places[place] = &sound;
   }
