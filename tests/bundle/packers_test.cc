@@ -192,6 +192,13 @@ TEST(SongPacker, UnpacksToTheSongsItPacked) {
   }
 }
 
+// The names as debundle writes their files: upper case.
+TEST(SongPacker, StoresNamesInUpperCase) {
+  const Bytes archive = packSongs(std::vector<InputFile>{{"dir/Intro.tun", textBytes("ab")}});
+  EXPECT_EQ(Bytes(archive.begin(), archive.begin() + 2 + kSongNameSize),
+            (Bytes{1, 0, 'I', 'N', 'T', 'R', 'O', 0, 0, 0}));
+}
+
 TEST(SongPacker, RefusesSongsDebundleWouldNotUnpack) {
   const auto song = [](const char* name) { return std::vector<InputFile>{{name, {}}}; };
   const Refusal refusals[] = {
@@ -208,6 +215,11 @@ TEST(SongPacker, RefusesSongsDebundleWouldNotUnpack) {
        "a;b.TUN: debundle would refuse the song name \"a;b\" (Bad file name)"},
       {"no name", ArchiveKind::Songs, song(".TUN"),
        ".TUN: debundle would refuse the song name \"\" (Bad file name)"},
+      {"one file on DOS",
+       ArchiveKind::Songs,
+       {{"INTRO.TUN", {}}, {"b/Boss.tun", {}}, {"a/intro.tun", {}}},
+       "a/intro.tun: is the same song as INTRO.TUN: debundle writes both to INTRO.TUN, names in "
+       "any case being one file"},
       {"longer than a buffer",
        ArchiveKind::Songs,
        {{"BIG.TUN", Bytes(32768)}},

@@ -193,9 +193,9 @@ std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const fs::p
       }
       if (pictures.empty()) return std::nullopt;
       if (missing) {
-        refuse((folder / *missing).string(), "no such file; " + std::string(known.archiveName) +
-                                                 " takes all " + std::to_string(kPictures.size()) +
-                                                 " pictures");
+        refuse((folder / upperCase(*missing)).string(),
+               "no such file; " + std::string(known.archiveName) + " takes all " +
+                   std::to_string(kPictures.size()) + " pictures");
       }
       return pictures;
     }
