@@ -73,6 +73,15 @@ std::vector<std::string> allFiles(const TempDir& folder) {
   return names;
 }
 
+// A field of every archive, from the archives' table: "WALLS.BND, ...".
+std::string joined(std::string_view KnownArchive::*field) {
+  std::string names;
+  for (const KnownArchive& archive : kArchives) {
+    names += (names.empty() ? "" : ", ") + std::string(archive.*field);
+  }
+  return names;
+}
+
 TEST(UnpackGame, UnpacksEveryArchiveInAnyCaseAndListsTheSongs) {
   TempDir folder;
   fs::create_directory(folder / "G");
@@ -110,6 +119,7 @@ TEST(UnpackGame, AnArchiveThatFailsWritesNothingAndTheOthersUnpack) {
 }
 
 TEST(UnpackGame, RefusalsWriteNothing) {
+  const std::string archiveNames = joined(&KnownArchive::archiveName);
   TempDir folder;
   fs::create_directory(folder / "G");
   fs::create_directory(folder / "EMPTY");
@@ -125,9 +135,7 @@ TEST(UnpackGame, RefusalsWriteNothing) {
   } cases[] = {
       {"NONE", "X", "bundle: T/NONE: no such folder\n"},
       {"FILE", "X", "bundle: T/FILE: is not a folder\n"},
-      {"EMPTY", "X",
-       "bundle: T/EMPTY: holds none of the archives WALLS.BND, BOARDS.BND, STORY.BND, SONGS.BND, "
-       "SOUNDS.BND, TANVO.BND\n"},
+      {"EMPTY", "X", "bundle: T/EMPTY: holds none of the archives " + archiveNames + "\n"},
       // An output there in any case: checked before anything is written.
       {"G", "W", "bundle: T/W/cave.tun: exists; give --force to replace it\n"},
       {"G", "FILE", "bundle: T/FILE: is not a folder\n"},
@@ -185,6 +193,7 @@ TEST(PackGame, PacksSongsInTheListsOrderAndTellsWhatItDoesNotList) {
 }
 
 TEST(PackGame, RefusalsWriteNothing) {
+  const std::string plainNames = joined(&KnownArchive::outputs);
   TempDir folder;
   const auto plain = [&](const std::string& dir, const std::vector<InputFile>& files) {
     fs::create_directory(folder / dir);
@@ -213,8 +222,7 @@ TEST(PackGame, RefusalsWriteNothing) {
        "bundle: T/MIXED/STORY.DAT: line 2 ends in CR LF, line 1 in LF alone; give all lines one "
        "line end (or --keep-lf to keep each LF alone as a byte of the story)\n"},
       {"NOTHING", "X",
-       "bundle: T/NOTHING: holds the plain files of no archive (WALLS.DAT, BOARDS.DAT, "
-       "STORY.DAT, *.TUN, *.WAV, *.GIF, SONGS.LST)\n"},
+       "bundle: T/NOTHING: holds the plain files of no archive (" + plainNames + ", SONGS.LST)\n"},
       {"MISSING", "X", "bundle: T/MISSING: no such folder\n"},
       {"OK", "G", "bundle: T/G/story.bnd: exists; give --force to replace it\n"},
   };

@@ -59,14 +59,11 @@ TEST(BundleFolderEndToEnd, SampleSetUnpacksAsDebundleDoesAndPacksBackByteForByte
   const RunResult unpacked = runBundle(folder.path(), {"unpack", "G", "-o", "W"});
   ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.errors;
   EXPECT_EQ(unpacked.errors, "");
-  const std::string g = (fs::path("G") / "").string();
-  EXPECT_EQ(unpacked.output, g + "WALLS.BND: 1 file, 1,836,032 bytes\n" + g +
-                                 "BOARDS.BND: 1 file, 245,760 bytes\n" + g +
-                                 "STORY.BND: 1 file, 174 bytes\n" + g +
-                                 "SONGS.BND: 4 files, 736 bytes, and SONGS.LST\n" + g +
-                                 "SOUNDS.BND: 33 files, 48,972 bytes\n" + g +
-                                 "TANVO.BND: 3 files, 106,940 bytes\n"
-                                 "unpacked 6 archives into W: 43 files\n");
+  // A line per archive (their figures are the unit tests'), then the sum.
+  EXPECT_EQ(std::count(unpacked.output.begin(), unpacked.output.end(), '\n'),
+            static_cast<std::ptrdiff_t>(kArchives.size() + 1));
+  EXPECT_TRUE(unpacked.output.ends_with("\nunpacked 6 archives into W: 43 files\n"))
+      << unpacked.output;
   const std::map<std::string, Bytes> plain = filesIn(folder / "W");
   EXPECT_EQ(withoutSongList(plain), debundled(folder / "G", folder / "D"));
   EXPECT_EQ(plain.at("SONGS.LST"), textBytes("INTRO.TUN\nCAVE.TUN\nBOSS.TUN\nFINALE.TUN\n"));
