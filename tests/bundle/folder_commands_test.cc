@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
 #include "bundle/archive_packer.h"
@@ -60,6 +61,26 @@ Told pack(const TempDir& folder, const std::string& plain, const std::string& ga
   return run(folder, [&](std::ostream& out, std::ostream& errors) {
     return packGame(folder / plain, folder / game, choices, out, errors);
   });
+}
+
+// A folder command refused: from one folder into another, what it says.
+struct Refusal {
+  const char* from;
+  const char* into;
+  std::string errors;
+};
+
+using FolderCommand = Told (*)(const TempDir&, const std::string&, const std::string&,
+                               FolderChoices);
+
+void expectRefusals(const TempDir& folder, FolderCommand command,
+                    std::span<const Refusal> refusals) {
+  for (const Refusal& refusal : refusals) {
+    const Told told = command(folder, refusal.from, refusal.into, {});
+    EXPECT_EQ(told.status, 1) << refusal.from;
+    EXPECT_EQ(told.out, "") << refusal.from;
+    EXPECT_EQ(told.errors, refusal.errors) << refusal.from;
+  }
 }
 
 // Every file under the folder, as "SUB/NAME".
@@ -128,11 +149,7 @@ TEST(UnpackGame, RefusalsWriteNothing) {
   folder.write("FILE", {});
   fs::create_directory(folder / "W");
   folder.write("W/cave.tun", textBytes("mine"));
-  const struct {
-    const char* game;
-    const char* into;
-    std::string errors;
-  } cases[] = {
+  const Refusal cases[] = {
       {"NONE", "X", "bundle: T/NONE: no such folder\n"},
       {"FILE", "X", "bundle: T/FILE: is not a folder\n"},
       {"EMPTY", "X", "bundle: T/EMPTY: holds none of the archives " + archiveNames + "\n"},
@@ -140,12 +157,7 @@ TEST(UnpackGame, RefusalsWriteNothing) {
       {"G", "W", "bundle: T/W/cave.tun: exists; give --force to replace it\n"},
       {"G", "FILE", "bundle: T/FILE: is not a folder\n"},
   };
-  for (const auto& c : cases) {
-    const Told told = unpack(folder, c.game, c.into);
-    EXPECT_EQ(told.status, 1) << c.game;
-    EXPECT_EQ(told.out, "") << c.game;
-    EXPECT_EQ(told.errors, c.errors) << c.game;
-  }
+  expectRefusals(folder, unpack, cases);
   EXPECT_EQ(allFiles(folder),
             (std::vector<std::string>{"FILE", "G/SONGS.BND", "G/STORY.BND", "W/cave.tun"}));
   // With --force the song takes the name that is there.
@@ -207,11 +219,7 @@ TEST(PackGame, RefusalsWriteNothing) {
   plain("NOTHING", {{"README.TXT", textBytes("hi")}});
   plain("OK", {sampleStory()});
   plain("G", {{"story.bnd", textBytes("old")}});
-  const struct {
-    const char* dir;
-    const char* into;
-    std::string errors;
-  } cases[] = {
+  const Refusal cases[] = {
       {"STRAY", "X",
        "bundle: T/STRAY/MINE.WAV: is named after no sound, so bundle pack cannot tell its place; "
        "name it after the sound it is (bundle sounds takes it by its position)\n"},
@@ -226,12 +234,7 @@ TEST(PackGame, RefusalsWriteNothing) {
       {"MISSING", "X", "bundle: T/MISSING: no such folder\n"},
       {"OK", "G", "bundle: T/G/story.bnd: exists; give --force to replace it\n"},
   };
-  for (const auto& c : cases) {
-    const Told told = pack(folder, c.dir, c.into);
-    EXPECT_EQ(told.status, 1) << c.dir;
-    EXPECT_EQ(told.out, "") << c.dir;
-    EXPECT_EQ(told.errors, c.errors) << c.dir;
-  }
+  expectRefusals(folder, pack, cases);
   EXPECT_FALSE(fs::exists(folder / "X"));
   EXPECT_EQ(folder.read("G/story.bnd"), textBytes("old"));
   EXPECT_EQ(pack(folder, "OK", "G", {.force = true}).status, 0);
