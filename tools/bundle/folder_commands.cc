@@ -58,9 +58,9 @@ std::vector<FoundArchive> archivesIn(const fs::path& game) {
   return found;
 }
 
-// Files to write into a folder: each goes to the name that is there in any
-// case, as debundle's outputs do, and none is written while any of them
-// exists, unless `force`. Writes them and says so.
+// Writes files into a folder (made where missing): each goes to the name
+// that is there in any case, as debundle's outputs do, and none is written
+// while any of them exists, unless `force`.
 void writeAll(const fs::path& folder, const std::vector<InputFile>& files, bool force) {
   const FolderListing listing(folder);
   std::vector<fs::path> targets;
@@ -79,13 +79,14 @@ void writeAll(const fs::path& folder, const std::vector<InputFile>& files, bool 
 // writes none.
 struct UnpackedArchive {
   FoundArchive archive;
-  std::vector<InputFile> files;
+  std::vector<InputFile> files;       // as debundle writes them
+  std::optional<InputFile> songList;  // beside the songs
   std::vector<std::string> warnings;
   std::optional<std::string> failure;  // "FILE: reason"
 };
 
 UnpackedArchive unpackOne(const FoundArchive& found) {
-  UnpackedArchive result{found, {}, {}, std::nullopt};
+  UnpackedArchive result{found, {}, std::nullopt, {}, std::nullopt};
   const std::string name = found.path.string();
   try {
     const Unpacking unpacking =
@@ -95,24 +96,18 @@ UnpackedArchive unpackOne(const FoundArchive& found) {
       return result;
     }
     result.warnings = unpacking.warnings;
-    std::vector<std::string> songs;
+    std::vector<std::string> names;
     for (const WrittenFile& file : unpacking.files) {
       result.files.push_back({file.name, file.bytes});
-      songs.push_back(file.name);
+      names.push_back(file.name);
     }
     if (found.known->kind == ArchiveKind::Songs) {
-      result.files.push_back({std::string(kSongOrderName), songOrderFile(songs)});
+      result.songList = InputFile{std::string(kSongOrderName), songOrderFile(names)};
     }
   } catch (const BundleError& error) {
     result.failure = error.what();
   }
   return result;
-}
-
-// The files debundle wrote before the song list.
-std::size_t unpackedCount(const UnpackedArchive& unpacked) {
-  const bool songs = unpacked.archive.known->kind == ArchiveKind::Songs;
-  return unpacked.files.size() - (songs && !unpacked.failure ? 1 : 0);
 }
 
 // The songs of `folder` in the list's order, then those it does not name
@@ -243,8 +238,9 @@ int unpackGame(const fs::path& game, const fs::path& into, const FolderChoices& 
   std::vector<UnpackedArchive> unpacked;
   std::vector<InputFile> outputs;
   for (const FoundArchive& found : archivesIn(game)) {
-    unpacked.push_back(unpackOne(found));
-    outputs.insert(outputs.end(), unpacked.back().files.begin(), unpacked.back().files.end());
+    const UnpackedArchive& archive = unpacked.emplace_back(unpackOne(found));
+    outputs.insert(outputs.end(), archive.files.begin(), archive.files.end());
+    if (archive.songList) outputs.push_back(*archive.songList);
   }
   writeAll(into, outputs, choices.force);
   std::size_t failed = 0;
@@ -259,11 +255,10 @@ int unpackGame(const fs::path& game, const fs::path& into, const FolderChoices& 
     for (const std::string& warning : archive.warnings) {
       errors << "bundle: " << name << ": warning: " << warning << '\n';
     }
-    const std::size_t count = unpackedCount(archive);
-    files += count;
-    std::vector<InputFile> written(archive.files.begin(), archive.files.begin() + count);
-    out << name << ": " << counted(count, "file", "files") << ", " << byteTotal(written)
-        << (count < archive.files.size() ? ", and " + std::string(kSongOrderName) : "") << '\n';
+    files += archive.files.size();
+    out << name << ": " << counted(archive.files.size(), "file", "files") << ", "
+        << byteTotal(archive.files) << (archive.songList ? ", and " + archive.songList->name : "")
+        << '\n';
   }
   out << "unpacked " << (failed == 0 ? "" : std::to_string(unpacked.size() - failed) + " of ")
       << counted(unpacked.size(), "archive", "archives") << " into " << into.string() << ": "
@@ -332,9 +327,7 @@ int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKi
         }
         return;
       }
-      const std::optional<ArchiveKind> named = kind ? kind : kindOfFile(operand);
-      if (!named) refuse(operand, "its kind is not told by its name; give --kind");
-      clean = checkOne(operand, *named, single, out) && clean;
+      clean = checkOne(operand, kindOfArchive(operand, kind), single, out) && clean;
     });
   }
   return clean ? 0 : 1;

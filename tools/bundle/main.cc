@@ -128,9 +128,7 @@ std::optional<ArchiveKind> kindWord(const Invocation& call) {
 
 ArchiveKind kindOf(const Invocation& call) {
   expectOperands(call, 1, 1);
-  if (const auto kind = kindWord(call)) return *kind;
-  if (const auto kind = kindOfFile(call.operands[0])) return *kind;
-  refuse(call.operands[0], "its kind is not told by its name; give --kind");
+  return kindOfArchive(call.operands[0], kindWord(call));
 }
 
 // The entries as the archive's layout has them; where debundle would stop,
