@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace debundle::testing;
 
 // What a command printed and returned, with the temporary folder's path
-// shown as "T".
+// shown as "T" and every separator as "/".
 struct Told {
   int status;
   std::string out;
@@ -33,6 +33,7 @@ std::string shortened(std::string text, const TempDir& folder) {
   const std::string path = folder.path().string();
   for (std::size_t at; (at = text.find(path)) != std::string::npos;)
     text.replace(at, path.size(), "T");
+  std::replace(text.begin(), text.end(), '\\', '/');  // Windows' separators
   return withoutPlaces(text);
 }
 

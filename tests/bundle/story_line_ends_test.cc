@@ -28,6 +28,8 @@ TEST(StoryLineEnds, WidensLfAloneAndSaysSo) {
        "bundle: S.DAT: its lines end in LF alone; packed as if each were CR LF\n"},
       {"a mix, kept", "a\r\nb\n", true, "a\r\nb\n", ""},
       {"LF alone, kept", "a\nb\n", true, "a\nb\n", ""},
+      // Left for the packer to refuse at the CR's own byte.
+      {"LF alone and a CR alone", "a\nb\rc\n", false, "a\nb\rc\n", ""},
   };
   for (const auto& c : cases) {
     std::ostringstream notes;

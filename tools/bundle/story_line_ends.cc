@@ -1,5 +1,6 @@
 #include "bundle/story_line_ends.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -43,7 +44,10 @@ std::optional<LineEnd> lineEndsOf(const InputFile& dat) {
 }  // namespace
 
 InputFile storyToPack(InputFile dat, bool keepLoneLf, std::ostream& notes) {
-  if (keepLoneLf || lineEndsOf(dat) != LineEnd::Lf) return dat;
+  // A CR in a story of LF line ends is one without its LF: the packer
+  // refuses it where it stands.
+  const bool hasCr = std::find(dat.bytes.begin(), dat.bytes.end(), kCr) != dat.bytes.end();
+  if (keepLoneLf || lineEndsOf(dat) != LineEnd::Lf || hasCr) return dat;
   Bytes widened;
   widened.reserve(dat.bytes.size() * 2);
   for (const std::uint8_t byte : dat.bytes) {
