@@ -151,25 +151,18 @@ int check(const Invocation& call) {
   return checkArchives(call.operands, kindWord(call), std::cout, std::cerr);
 }
 
-fs::path folderOperand(const Invocation& call) {
-  expectOperands(call, 0, 1);
-  return call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
-}
+// unpack and pack: from the folder named (this one without a name) into
+// -o DIR (this one without it).
+using FolderCommand = int (*)(const fs::path& from, const fs::path& into, const FolderChoices&,
+                              std::ostream& out, std::ostream& errors);
 
-FolderChoices folderChoices(const Invocation& call) {
-  return {call.force, call.keepLoneLf};
-}
-
-int unpack(const Invocation& call) {
-  const fs::path game = folderOperand(call);
-  return unpackGame(game, call.output ? fs::path(*call.output) : fs::path("."), folderChoices(call),
-                    std::cout, std::cerr);
-}
-
-int pack(const Invocation& call) {
-  const fs::path folder = folderOperand(call);
-  return packGame(folder, call.output ? fs::path(*call.output) : fs::path("."), folderChoices(call),
-                  std::cout, std::cerr);
+std::function<int(const Invocation&)> onFolders(FolderCommand command) {
+  return [=](const Invocation& call) {
+    expectOperands(call, 0, 1);
+    const fs::path from = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
+    const fs::path into = call.output ? fs::path(*call.output) : fs::path(".");
+    return command(from, into, {call.force, call.keepLoneLf}, std::cout, std::cerr);
+  };
 }
 
 // A whole number from `least` to `most`, or a usage error naming the option.
@@ -259,7 +252,7 @@ const std::array<const Option*, 9> kAllOptions{&kOutput, &kForce,   &kKind,  &kC
                                                &kOnly,   &kPalette, &kEmpty, &kKeepLoneLf};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
 const std::array<const Option*, 3> kStoryOptions{&kOutput, &kForce, &kKeepLoneLf};
-const std::array<const Option*, 3> kListPackOptions{&kOutput, &kForce, &kEmpty};
+const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
 const std::array<const Option*, 2> kUnpackOptions{&kFolderOutput, &kForce};
 const std::array<const Option*, 3> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf};
 const std::array<const Option*, 1> kSampleOptions{&kForce};
@@ -287,12 +280,12 @@ const std::array<Command, 12> kCommands{{
     {"songs", "songs FILE.TUN...", "Packs up to 65 songs into SONGS.BND.",
      "Each song is named after its file, without .TUN, in upper case; two files\n"
      "whose names differ only in case are refused.",
-     kListPackOptions, packing(ArchiveKind::Songs, 1, kAnyNumber)},
+     kFileListOptions, packing(ArchiveKind::Songs, 1, kAnyNumber)},
     {"sounds", "sounds FILE.WAV...", "Packs up to 33 WAV files into SOUNDS.BND.",
      "Each of 8-bit mono PCM at 11,025 Hz. debundle names the sounds by their place:\n"
      "BATDIE.WAV first, then BLOWUP.WAV, ... A file named after a sound goes to that\n"
      "sound's place, in any order; one of another name to its own place.",
-     kListPackOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
+     kFileListOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
      "Each is padded to its fixed size; debundle writes each back with the signature\n"
      "GIF87a.",
@@ -302,12 +295,12 @@ const std::array<Command, 12> kCommands{{
      "the files debundle writes, and SONGS.LST, the songs in the archive's order.\n"
      "An archive debundle stops on writes nothing; the others are still unpacked.\n"
      "Exit status 1 if any failed.",
-     kUnpackOptions, unpack},
+     kUnpackOptions, onFolders(unpackGame)},
     {"pack", "pack [DIR]", "Packs a folder of plain files into a game's archives.",
      "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
      "the order of SONGS.LST, then those it does not list in name order; sounds\n"
      "placed by their names.",
-     kFolderPackOptions, pack},
+     kFolderPackOptions, onFolders(packGame)},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
