@@ -185,10 +185,10 @@ TEST(BundleFolderEndToEnd, TheTrapsAreClosed) {
             (Bytes{1, 0, 'B', 'O', 'S', 'S', 0, 0, 0, 0, 14, 0, 0, 0, 'c'}));
   // debundle unpacks the LF story as CR LF, the kept mix as it was.
   fs::create_directory(folder / "D");
-  fs::copy(folder / "LF.BND", folder / "D" / "STORY.BND");
+  folder.write("D/STORY.BND", folder.read("LF.BND"));
   EXPECT_EQ(runRedirected(folder / "D", {"story"}).exitStatus, 0);
   EXPECT_EQ(folder.read("D/STORY.DAT"), textBytes("one\r\ntwo\r\n\\\r\nthree"));
-  fs::copy(folder / "KEPT.BND", folder / "D" / "STORY.BND", fs::copy_options::overwrite_existing);
+  folder.write("D/STORY.BND", folder.read("KEPT.BND"));
   EXPECT_EQ(runRedirected(folder / "D", {"story"}).exitStatus, 0);
   EXPECT_EQ(folder.read("D/STORY.DAT"), folder.read("MIXED.DAT"));
   EXPECT_EQ(folder.read("SONGS.BND"), (Bytes{0, 0}));
