@@ -25,6 +25,7 @@
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
 #include "bundle/folder_commands.h"
+#include "bundle/game_folder.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
 #include "bundle/sample_set.h"
@@ -110,9 +111,7 @@ int sample(const Invocation& call) {
   const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
   const std::vector<InputFile> archives = sampleArchives();
   for (const InputFile& archive : archives) refuseIfExists(folder / archive.name, call.force);
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) refuse(folder.string(), "cannot be made (" + error.message() + ")");
+  makeFolder(folder);
   for (const InputFile& archive : archives) {
     writeFile(folder / archive.name, archive.bytes, call.force);
   }
