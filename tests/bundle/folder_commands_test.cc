@@ -170,6 +170,25 @@ TEST(UnpackGame, RefusalsWriteNothing) {
   EXPECT_EQ(std::count(files.begin(), files.end(), "W/CAVE.TUN"), 0);
 }
 
+#ifndef _WIN32
+// A link at an output's name is never written through: refused without
+// --force, replaced by the file itself with it.
+TEST(UnpackGame, NeverWritesThroughALink) {
+  TempDir folder;
+  fs::create_directory(folder / "G");
+  fs::create_directory(folder / "W");
+  folder.write("G/STORY.BND", sampleArchive(ArchiveKind::Story).bytes);
+  folder.write("OUTSIDE", textBytes("keep"));
+  fs::create_symlink(folder / "OUTSIDE", folder / "W" / "STORY.DAT");
+  EXPECT_EQ(unpack(folder, "G", "W").errors,
+            "bundle: T/W/STORY.DAT: exists; give --force to replace it\n");
+  EXPECT_EQ(unpack(folder, "G", "W", {.force = true}).status, 0);
+  EXPECT_EQ(folder.read("OUTSIDE"), textBytes("keep"));
+  EXPECT_FALSE(fs::is_symlink(folder / "W" / "STORY.DAT"));
+  EXPECT_EQ(folder.read("W/STORY.DAT"), sampleStory().bytes);
+}
+#endif
+
 // The songs of a folder: the list's order, then the rest in name order,
 // and what differs from the list said.
 TEST(PackGame, PacksSongsInTheListsOrderAndTellsWhatItDoesNotList) {
