@@ -3,6 +3,8 @@
 // input that no archive could hold is refused with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
 
 #include "base/ascii.h"
@@ -190,6 +192,13 @@ TEST(SongPacker, UnpacksToTheSongsItPacked) {
   }
 }
 
+// The names as debundle writes their files: upper case.
+TEST(SongPacker, StoresNamesInUpperCase) {
+  const Bytes archive = packSongs(std::vector<InputFile>{{"dir/Intro.tun", textBytes("ab")}});
+  EXPECT_EQ(Bytes(archive.begin(), archive.begin() + 2 + kSongNameSize),
+            (Bytes{1, 0, 'I', 'N', 'T', 'R', 'O', 0, 0, 0}));
+}
+
 TEST(SongPacker, RefusesSongsDebundleWouldNotUnpack) {
   const auto song = [](const char* name) { return std::vector<InputFile>{{name, {}}}; };
   const Refusal refusals[] = {
@@ -206,6 +215,11 @@ TEST(SongPacker, RefusesSongsDebundleWouldNotUnpack) {
        "a;b.TUN: debundle would refuse the song name \"a;b\" (Bad file name)"},
       {"no name", ArchiveKind::Songs, song(".TUN"),
        ".TUN: debundle would refuse the song name \"\" (Bad file name)"},
+      {"one file on DOS",
+       ArchiveKind::Songs,
+       {{"INTRO.TUN", {}}, {"b/Boss.tun", {}}, {"a/intro.tun", {}}},
+       "a/intro.tun: is the same song as INTRO.TUN: debundle writes both to INTRO.TUN, names in "
+       "any case being one file"},
       {"longer than a buffer",
        ArchiveKind::Songs,
        {{"BIG.TUN", Bytes(32768)}},
@@ -227,6 +241,27 @@ TEST(SoundPacker, UnpacksToTheWavesItPacked) {
       EXPECT_EQ(host.bytesOf(soundFileName(kSoundNames[j])), sounds[j].bytes) << j;
     }
   }
+}
+
+// Files named after sounds go to their sounds' places whatever the order
+// given, as a shell's `*.WAV` gives them; files of other names keep their
+// positions among them.
+TEST(SoundPacker, PlacesNamedSoundsByTheirNames) {
+  const std::vector<InputFile> sounds = sampleSounds();
+  std::vector<InputFile> alphabetical = sounds;
+  std::sort(alphabetical.begin(), alphabetical.end(),
+            [](const InputFile& a, const InputFile& b) { return a.name < b.name; });
+  for (InputFile& sound : alphabetical) {
+    std::transform(sound.name.begin(), sound.name.end(), sound.name.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    sound.name = "dir/" + sound.name;
+  }
+  EXPECT_EQ(packSounds(alphabetical), packSounds(sounds));
+  // BOUNCE.WAV given first, MINE.WAV at position 1 and an unnamed third.
+  const std::vector<InputFile> mixed{{"BOUNCE.WAV", sounds[2].bytes},
+                                     {"MINE.WAV", sounds[1].bytes},
+                                     {"BATDIE.WAV", sounds[0].bytes}};
+  EXPECT_EQ(packSounds(mixed), packSounds({sounds.begin(), sounds.begin() + 3}));
 }
 
 TEST(SoundPacker, ReadsTheSamplesOfAnyChunkLayout) {
@@ -281,11 +316,23 @@ TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
        {{"F.WAV", large}},
        "F.WAV: holds 32,768 samples; a sound holds at most 32,767"},
       {"34 sounds", ArchiveKind::Sounds, tooMany, "EXTRA.WAV: is sound 34; debundle names only 33"},
-      {"a sound's name at another's place",
+      {"a sound whose places before it are not all given",
        ArchiveKind::Sounds,
-       {{"a/bounce.wav", waveOf("\x01")}},
-       "a/bounce.wav: would unpack as BATDIE.WAV: sounds are named by their place, so give "
-       "BOUNCE.WAV as sound 3"},
+       {{"a/bounce.wav", waveOf("\x01")}, {"BATDIE.WAV", waveOf("\x01")}},
+       "a/bounce.wav: is sound 3, but sounds before it are missing: BLOWUP.WAV"},
+      {"gaps after a sound given by its position",
+       ArchiveKind::Sounds,
+       {{"MINE.WAV", waveOf("\x01")}, {"DEATH.WAV", waveOf("\x01")}},
+       "DEATH.WAV: is sound 6, but sounds before it are missing: BLOWUP.WAV, BOUNCE.WAV, "
+       "BULLSEYE.WAV, CLOSDOOR.WAV"},
+      {"a sound given twice, in any case",
+       ArchiveKind::Sounds,
+       {{"a/BATDIE.WAV", waveOf("\x01")}, {"b/batdie.wav", waveOf("\x02")}},
+       "b/batdie.wav: is sound 1, BATDIE.WAV, by its name, and so is a/BATDIE.WAV"},
+      {"a position that a named sound takes",
+       ArchiveKind::Sounds,
+       {{"BLOWUP.WAV", waveOf("\x01")}, {"MINE.WAV", waveOf("\x02")}},
+       "MINE.WAV: is sound 2, BLOWUP.WAV, by its position, and so is BLOWUP.WAV"},
   };
   expectRefusals(refusals);
 }

@@ -37,7 +37,7 @@ done <<'TABLE'
 _debundle|debundle |boards songs sounds story tanvo walls
 _debundle|debundle s|songs sounds story
 _debundle|debundle walls |
-_bundle|bundle |--help --version boards check list preview sample songs sounds story tanvo walls
+_bundle|bundle |--help --version boards check list pack preview sample songs sounds story tanvo unpack walls
 _bundle|bundle s|sample songs sounds story
 _bundle|bundle --|--help --version
 _bundle|bundle walls |WALLS.DAT boards.dat songs.d
@@ -50,6 +50,9 @@ _bundle|bundle preview |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 _bundle|bundle list |WALLS.BND songs.d sounds.bnd
 _bundle|bundle check s|songs.d sounds.bnd
 _bundle|bundle sample |songs.d
+_bundle|bundle unpack |songs.d
+_bundle|bundle pack -|--force --help --keep-lf -o
+_bundle|bundle songs --e|--empty
 _bundle|bundle walls -|--force --help -o
 _bundle|bundle sample -|--force --help
 _bundle|bundle preview --|--columns --force --help --only --palette --scale

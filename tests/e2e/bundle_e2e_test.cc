@@ -83,18 +83,18 @@ TEST(BundleEndToEnd, CommandLine) {
       {{"--help"}, 0, "Usage: bundle COMMAND", ""},
       {{"--version"}, 0, "bundle 1.0.0\n", ""},
       {{"walls", "--help"}, 0, "Usage: bundle walls WALLS.DAT [OPTIONS]\nPacks", ""},
-      {{"unpack"}, 2, "", "bundle: unknown command unpack\nTry 'bundle --help'.\n"},
+      {{"unbundle"}, 2, "", "bundle: unknown command unbundle\nTry 'bundle --help'.\n"},
       {{"walls"}, 2, "", "bundle: usage: bundle walls WALLS.DAT\nTry 'bundle --help'.\n"},
       {{"walls", "-x"}, 2, "", "bundle: unknown option -x\nTry 'bundle --help'.\n"},
       {{"walls", "-o"}, 2, "", "bundle: -o needs a value\nTry 'bundle --help'.\n"},
-      {{"walls", "MISSING.DAT"}, 1, "", "bundle: MISSING.DAT: cannot be read\n"},
+      {{"walls", "MISSING.DAT"}, 1, "", "bundle: MISSING.DAT: no such file\n"},
       {{"list", "X.BIN"}, 1, "", "bundle: X.BIN: its kind is not told by its name; give --kind\n"},
       {{"list", "--kind", "maps", "X.BIN"},
        2,
        "",
        "bundle: unknown kind \"maps\"\nTry 'bundle --help'.\n"},
       {{"-h"}, 0, "Usage: bundle COMMAND", ""},
-      {{"check"}, 2, "", "bundle: usage: bundle check ARCHIVE\nTry 'bundle --help'.\n"},
+      {{"check"}, 2, "", "bundle: usage: bundle check ARCHIVE...\nTry 'bundle --help'.\n"},
       {{"list", "A.BND", "B.BND"},
        2,
        "",
@@ -187,6 +187,10 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
   for (const KnownArchive& archive : kArchives) {
     options[std::string(archive.word)] = {"-o", "--force", "-h"};
   }
+  options["story"] = {"-o", "--force", "--keep-lf", "-h"};
+  options["songs"] = options["sounds"] = {"-o", "--force", "--empty", "-h"};
+  options["unpack"] = {"-o", "--force", "-h"};
+  options["pack"] = {"-o", "--force", "--keep-lf", "-h"};
   std::vector<std::string> named;
   for (const auto& entry : options) named.push_back(entry.first);
   EXPECT_EQ((std::set<std::string>(commands.begin(), commands.end())),

@@ -144,6 +144,12 @@ std::optional<ArchiveKind> kindOfFile(std::string_view path) {
   return std::nullopt;
 }
 
+ArchiveKind kindOfArchive(std::string_view path, std::optional<ArchiveKind> given) {
+  if (given) return *given;
+  if (const auto kind = kindOfFile(path)) return *kind;
+  refuse(path, "its kind is not told by its name; give --kind");
+}
+
 std::vector<std::string> listEntries(ArchiveKind kind, const Bytes& archive) {
   Lister lister(archive);
   switch (kind) {

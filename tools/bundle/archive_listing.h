@@ -16,6 +16,9 @@ namespace debundle {
 std::optional<ArchiveKind> kindOfWord(std::string_view word);
 // From a path's file name, whatever its case: ".../walls.bnd" is walls.
 std::optional<ArchiveKind> kindOfFile(std::string_view path);
+// The kind given, or else the one the path's name tells; refused when
+// neither says.
+ArchiveKind kindOfArchive(std::string_view path, std::optional<ArchiveKind> given);
 
 // One line per entry, fields separated by tabs: index, name (where the
 // format has one), offset, length, and for walls and boards the block's W

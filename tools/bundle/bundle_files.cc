@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -116,10 +117,30 @@ bool isDiskFull(int error) {
   return error == ENOSPC || error == EFBIG;
 }
 
+// The folder a new file at `path` goes into, as the user named it.
+std::string folderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path().string() : ".";
+}
+
 [[noreturn]] void refuseWrite(const fs::path& path, int error) {
   if (isDiskFull(error)) refuse(path.string(), "no space left");
   if (error == EEXIST) refuse(path.string(), "exists; give --force to replace it");
-  refuse(path.string(), std::string("cannot be written (") + std::strerror(error) + ")");
+  if (error == ENOENT) {
+    refuse(path.string(), "cannot be written: the folder " + folderOf(path) + " does not exist");
+  }
+  if (error == ENOTDIR) {
+    refuse(path.string(), "cannot be written: " + folderOf(path) + " is not a folder");
+  }
+  refuse(path.string(), "cannot be written (" + systemReason(error) + ")");
+}
+
+// Why a file that exists, or should, cannot be opened to read.
+[[noreturn]] void refuseRead(const std::string& path, int error) {
+  std::error_code ignored;
+  if (fs::is_directory(path, ignored)) refuse(path, "is a folder");
+  if (error == ENOENT || error == ENOTDIR) refuse(path, "no such file");
+  if (error == EACCES || error == EPERM) refuse(path, "permission denied");
+  refuse(path, "cannot be read (" + systemReason(error) + ")");
 }
 
 [[noreturn]] void refuseSize(const std::string& path, std::uint64_t size, const InputLimit& limit) {
@@ -192,6 +213,13 @@ class TemporaryFile {
 
 }  // namespace
 
+std::string systemReason(int error) {
+  std::string reason = std::strerror(error);
+  if (!reason.empty())
+    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return reason;
+}
+
 InputLimit plainFileLimit(ArchiveKind kind) {
   constexpr auto kImage = static_cast<std::uint64_t>(BlockDecoder::kImageSize);
   switch (kind) {
@@ -230,13 +258,10 @@ InputLimit paletteLimit() {
 
 InputFile readInput(const std::string& path, const InputLimit& limit) {
   const int opened = openToRead(fs::path(path));
-  if (opened < 0) {
-    std::error_code ignored;
-    refuse(path, fs::is_directory(path, ignored) ? "is a folder" : "cannot be read");
-  }
+  if (opened < 0) refuseRead(path, errno);
   OpenFile file(opened);
   FileStatus status;
-  if (statusOf(file.get(), status) != 0) refuse(path, "cannot be read");
+  if (statusOf(file.get(), status) != 0) refuseRead(path, errno);
   if (S_ISDIR(status.st_mode)) refuse(path, "is a folder");
   if (!S_ISREG(status.st_mode)) refuse(path, "is not a regular file");
   const auto size = static_cast<std::uint64_t>(status.st_size);
@@ -249,7 +274,7 @@ InputFile readInput(const std::string& path, const InputLimit& limit) {
     const auto wanted = std::min<std::uint64_t>(chunk.size(), limit.bytes + 1 - bytes.size());
     const long count = readSome(file.get(), chunk.data(), static_cast<std::size_t>(wanted));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) refuse(path, "cannot be read");
+    if (count < 0) refuseRead(path, errno);
     if (count == 0) break;
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
   }

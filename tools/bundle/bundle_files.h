@@ -30,14 +30,21 @@ InputLimit paletteLimit();
 // The whole of the file at `path`, once its size is known to be within
 // `limit` ("FILE: is N bytes long; <holds>" otherwise). A folder, a FIFO, a
 // socket or a device is refused before anything is read, and opening
-// never waits.
+// never waits. A file that cannot be opened is refused with the system's
+// reason: "no such file", "permission denied", "is a folder".
 InputFile readInput(const std::string& path, const InputLimit& limit);
+
+// The system's words for an error number, lower case first ("no space left
+// on device").
+std::string systemReason(int error);
 
 // Writes `bytes` to a new, uniquely named file in the folder of `path`,
 // flushes it to the disk and renames it to `path`; an existing file there
 // is replaced only when `replace` is set, and the check and the rename are
 // one step. On every failure the new file is removed and what was at
-// `path` stays as it was; a full disk is "FILE: no space left".
+// `path` stays as it was; a full disk is "FILE: no space left", a folder
+// that is not there "FILE: cannot be written: the folder DIR does not
+// exist".
 void writeWhole(const std::filesystem::path& path, const Bytes& bytes, bool replace);
 
 }  // namespace debundle

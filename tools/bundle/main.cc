@@ -24,9 +24,12 @@
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
+#include "bundle/folder_commands.h"
+#include "bundle/game_folder.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
 #include "bundle/sample_set.h"
+#include "bundle/story_line_ends.h"
 #include "bundle/unpacking.h"
 #include "convert/picture_format.h"
 #include "convert/wall_board_format.h"
@@ -46,6 +49,8 @@ struct Invocation {
   std::optional<std::string> kind;                           // --kind KIND
   std::optional<std::string> columns, scale, palette, only;  // preview's
   bool force = false;
+  bool empty = false;       // --empty
+  bool keepLoneLf = false;  // --keep-lf
   bool help = false;
 };
 
@@ -80,14 +85,19 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
   }
 }
 
-// A packing command: reads from `least` to `most` files, packs them in
-// memory with the archive's packer, then writes the archive to -o PATH or
-// to its own name in the current folder.
+// A packing command: reads from `least` to `most` files (none only with
+// --empty), packs them in memory with the archive's packer, then writes the
+// archive to -o PATH or to its own name in the current folder.
 std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t least,
                                               std::size_t most) {
   return [=](const Invocation& call) {
-    expectOperands(call, least, most);
-    const Bytes archive = packArchive(kind, readInputs(call, plainFileLimit(kind)));
+    if (call.empty && !call.operands.empty()) throw UsageError{"--empty takes no files"};
+    if (!call.empty) expectOperands(call, least, most);
+    std::vector<InputFile> inputs = readInputs(call, plainFileLimit(kind));
+    if (kind == ArchiveKind::Story) {
+      inputs[0] = storyToPack(std::move(inputs[0]), call.keepLoneLf, std::cerr);
+    }
+    const Bytes archive = packArchive(kind, inputs);
     const std::string_view name = knownArchive(kind).archiveName;
     writeFile(call.output ? fs::path(*call.output) : fs::path(name), archive, call.force);
     return 0;
@@ -101,23 +111,23 @@ int sample(const Invocation& call) {
   const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
   const std::vector<InputFile> archives = sampleArchives();
   for (const InputFile& archive : archives) refuseIfExists(folder / archive.name, call.force);
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) refuse(folder.string(), "cannot be made (" + error.message() + ")");
+  makeFolder(folder);
   for (const InputFile& archive : archives) {
     writeFile(folder / archive.name, archive.bytes, call.force);
   }
   return 0;
 }
 
+// The kind --kind names, if it is given.
+std::optional<ArchiveKind> kindWord(const Invocation& call) {
+  if (!call.kind) return std::nullopt;
+  if (const auto kind = kindOfWord(*call.kind)) return *kind;
+  throw UsageError{"unknown kind \"" + *call.kind + "\""};
+}
+
 ArchiveKind kindOf(const Invocation& call) {
   expectOperands(call, 1, 1);
-  if (call.kind) {
-    if (const auto kind = kindOfWord(*call.kind)) return *kind;
-    throw UsageError{"unknown kind \"" + *call.kind + "\""};
-  }
-  if (const auto kind = kindOfFile(call.operands[0])) return *kind;
-  refuse(call.operands[0], "its kind is not told by its name; give --kind");
+  return kindOfArchive(call.operands[0], kindWord(call));
 }
 
 // The entries as the archive's layout has them; where debundle would stop,
@@ -136,26 +146,22 @@ int list(const Invocation& call) {
 
 // What debundle would write, what it does without a word, and how it ends.
 int check(const Invocation& call) {
-  const ArchiveKind kind = kindOf(call);
-  const std::string& name = call.operands[0];
-  const Unpacking unpacking = unpackInMemory(kind, readInput(name, archiveLimit()).bytes);
-  for (const WrittenFile& file : unpacking.files) {
-    std::cout << name << ": writes " << file.name << ", "
-              << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
-  }
-  for (const std::string& warning : unpacking.warnings) {
-    std::cout << name << ": warning: " << warning << '\n';
-  }
-  const std::size_t files = unpacking.files.size();
-  const std::string count = std::to_string(files) + (files == 1 ? " file" : " files");
-  if (unpacking.failure) {
-    std::cout << name << ": debundle stops: " << *unpacking.failure << '\n';
-  } else if (!unpacking.warnings.empty()) {
-    std::cout << name << ": unpacks into " << count << ", with warnings\n";
-  } else {
-    std::cout << name << ": unpacks cleanly into " << count << '\n';
-  }
-  return unpacking.clean() ? 0 : kRefused;
+  expectOperands(call, 1, kAnyNumber);
+  return checkArchives(call.operands, kindWord(call), std::cout, std::cerr);
+}
+
+// unpack and pack: from the folder named (this one without a name) into
+// -o DIR (this one without it).
+using FolderCommand = int (*)(const fs::path& from, const fs::path& into, const FolderChoices&,
+                              std::ostream& out, std::ostream& errors);
+
+std::function<int(const Invocation&)> onFolders(FolderCommand command) {
+  return [=](const Invocation& call) {
+    expectOperands(call, 0, 1);
+    const fs::path from = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
+    const fs::path into = call.output ? fs::path(*call.output) : fs::path(".");
+    return command(from, into, {call.force, call.keepLoneLf}, std::cout, std::cerr);
+  };
 }
 
 // A whole number from `least` to `most`, or a usage error naming the option.
@@ -227,14 +233,27 @@ const Option kKind{"--kind", "KIND",
 const Option kColumns{"--columns", "N", "images per row (16)", &Invocation::columns};
 const Option kScale{"--scale", "N", "pixels per image pixel, 1 to 8 (1)", &Invocation::scale};
 const Option kOnly{"--only", "A-B", "only images A to B, counted from 0", &Invocation::only};
+const Option kEmpty{"--empty", "", "write an archive of none, given no files", nullptr,
+                    &Invocation::empty};
+const Option kKeepLoneLf{"--keep-lf", "",
+                         "keep each LF without a CR before it as a byte of the story\n"
+                         "(otherwise a story whose lines end in LF alone is packed as\n"
+                         "if each were CR LF, and one that mixes the two is refused)",
+                         nullptr, &Invocation::keepLoneLf};
+const Option kFolderOutput{"-o", "DIR", "write into DIR instead of this folder (made if missing)",
+                           &Invocation::output};
 const Option kPalette{"--palette", "FILE",
                       "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
                       &Invocation::palette};
 
 // Every option of every command, for telling a misplaced one from a typo.
-const std::array<const Option*, 7> kAllOptions{&kOutput, &kForce, &kKind,   &kColumns,
-                                               &kScale,  &kOnly,  &kPalette};
+const std::array<const Option*, 9> kAllOptions{&kOutput, &kForce,   &kKind,  &kColumns,   &kScale,
+                                               &kOnly,   &kPalette, &kEmpty, &kKeepLoneLf};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
+const std::array<const Option*, 3> kStoryOptions{&kOutput, &kForce, &kKeepLoneLf};
+const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
+const std::array<const Option*, 2> kUnpackOptions{&kFolderOutput, &kForce};
+const std::array<const Option*, 3> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf};
 const std::array<const Option*, 1> kSampleOptions{&kForce};
 const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
                                                    &kScale,  &kOnly,  &kPalette};
@@ -249,25 +268,38 @@ struct Command {
   std::function<int(const Invocation&)> run;
 };
 
-const std::array<Command, 10> kCommands{{
+const std::array<Command, 12> kCommands{{
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
      kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
     {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
      kPackOptions, packing(ArchiveKind::Boards, 1, 1)},
     {"story", "story STORY.DAT", "Packs STORY.DAT into STORY.BND.",
-     "A backslash line ends each record; line ends are CR LF.", kPackOptions,
+     "A backslash line ends each record; line ends are CR LF.", kStoryOptions,
      packing(ArchiveKind::Story, 1, 1)},
     {"songs", "songs FILE.TUN...", "Packs up to 65 songs into SONGS.BND.",
-     "Each song is named after its file, without .TUN.", kPackOptions,
-     packing(ArchiveKind::Songs, 0, kAnyNumber)},
+     "Each song is named after its file, without .TUN, in upper case; two files\n"
+     "whose names differ only in case are refused.",
+     kFileListOptions, packing(ArchiveKind::Songs, 1, kAnyNumber)},
     {"sounds", "sounds FILE.WAV...", "Packs up to 33 WAV files into SOUNDS.BND.",
      "Each of 8-bit mono PCM at 11,025 Hz. debundle names the sounds by their place:\n"
-     "BATDIE.WAV first, then BLOWUP.WAV, ...",
-     kPackOptions, packing(ArchiveKind::Sounds, 0, kAnyNumber)},
+     "BATDIE.WAV first, then BLOWUP.WAV, ... A file named after a sound goes to that\n"
+     "sound's place, in any order; one of another name to its own place.",
+     kFileListOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
      "Each is padded to its fixed size; debundle writes each back with the signature\n"
      "GIF87a.",
      kPackOptions, packing(ArchiveKind::Tanvo, kPictures.size(), kPictures.size())},
+    {"unpack", "unpack [GAMEDIR]", "Unpacks every archive of a game folder.",
+     "Each archive in GAMEDIR (this folder without one), named in any case, into\n"
+     "the files debundle writes, and SONGS.LST, the songs in the archive's order.\n"
+     "An archive debundle stops on writes nothing; the others are still unpacked.\n"
+     "Exit status 1 if any failed.",
+     kUnpackOptions, onFolders(unpackGame)},
+    {"pack", "pack [DIR]", "Packs a folder of plain files into a game's archives.",
+     "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
+     "the order of SONGS.LST, then those it does not list in name order; sounds\n"
+     "placed by their names.",
+     kFolderPackOptions, onFolders(packGame)},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
@@ -278,9 +310,11 @@ const std::array<Command, 10> kCommands{{
      "Fields separated by tabs: index, name (where the format has one), offset,\n"
      "length, and for walls and boards the block's W and code-stream size.",
      kArchiveOptions, list},
-    {"check", "check ARCHIVE", "Tells what debundle would do with an archive.",
-     "Unpacks it in memory, writes nothing, and reports each inconsistency.\n"
-     "Exit status 0 only when debundle would unpack it cleanly.",
+    {"check", "check ARCHIVE...", "Tells what debundle would do with archives.",
+     "Unpacks each in memory, writes nothing, and reports each inconsistency, at\n"
+     "most 20 per archive, and a summary line; a folder stands for its archives.\n"
+     "A single archive also shows each file it unpacks to.\n"
+     "Exit status 0 only when debundle would unpack every one cleanly.",
      kArchiveOptions, check},
 }};
 

@@ -1,5 +1,7 @@
 #include "bundle/song_packer.h"
 
+#include <map>
+
 #include "base/ascii.h"
 #include "convert/song_splitter.h"
 #include "fileio/byte_buffer.h"
@@ -9,7 +11,7 @@ namespace debundle {
 namespace {
 
 // The song's name: the file's name without its directory and extension,
-// as debundle will accept it.
+// as debundle will accept it, upper case as debundle names its file.
 std::string songName(const InputFile& song) {
   const std::string file = baseName(song.name);
   if (file.size() < kSongExtension.size() ||
@@ -23,7 +25,7 @@ std::string songName(const InputFile& song) {
   if (const auto refusal = songNameRefusal(name)) {
     refuse(song.name, "debundle would refuse the song name \"" + name + "\" (" + *refusal + ")");
   }
-  return name;
+  return upperCase(name);
 }
 
 }  // namespace
@@ -45,8 +47,14 @@ Bytes packSongs(std::span<const InputFile> songs) {
                "; the archive holds at most " + std::to_string(kSongDirectoryCapacity));
   }
   DirectoryWriter archive(static_cast<std::int16_t>(songs.size()), kSongEntrySize);
+  std::map<std::string, const InputFile*> named;  // by stored name
   for (const InputFile& song : songs) {
     const std::string name = songName(song);
+    if (const auto [first, added] = named.emplace(name, &song); !added) {
+      refuse(song.name, "is the same song as " + first->second->name +
+                            ": debundle writes both to " + name + std::string(kSongExtension) +
+                            ", names in any case being one file");
+    }
     if (song.bytes.size() > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
       refuse(song.name, "is " + withThousands(static_cast<std::int64_t>(song.bytes.size())) +
                             " bytes long; a song holds at most " +

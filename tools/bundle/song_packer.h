@@ -1,5 +1,6 @@
 // .TUN files into SONGS.BND: each song under its file's name without the
-// extension, back to back after the directory.
+// extension, upper case, back to back after the directory. Two files whose
+// names differ only in case would unpack as one, and are refused.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "base/ascii.h"
 #include "convert/sound_extractor.h"
@@ -62,31 +63,49 @@ Bytes waveSamples(const InputFile& wave) {
 }
 
 Bytes packSounds(std::span<const InputFile> sounds) {
-  if (sounds.size() > kSoundNames.size()) {
-    refuse(sounds[kSoundNames.size()].name, "is sound " + std::to_string(kSoundNames.size() + 1) +
-                                                "; debundle names only " +
-                                                std::to_string(kSoundNames.size()));
-  }
-  // A file named after a sound of the list must stand at that sound's
-  // place, or debundle would give it another sound's name.
+  // places[j]: the file that becomes sound j. A file named after a sound of
+  // the list takes that sound's place, any other its position.
+  std::vector<const InputFile*> places;
   for (std::size_t j = 0; j < sounds.size(); ++j) {
-    const std::string file = upperCase(baseName(sounds[j].name));
-    const std::string own = soundFileName(kSoundNames[j]);
-    const auto named = std::find_if(kSoundNames.begin(), kSoundNames.end(),
-                                    [&](std::string_view n) { return soundFileName(n) == file; });
-    if (named != kSoundNames.end() && file != own) {
-      refuse(sounds[j].name, "would unpack as " + own +
-                                 ": sounds are named by their place, so give " + file +
-                                 " as sound " + std::to_string(named - kSoundNames.begin() + 1));
+    const InputFile& sound = sounds[j];
+    const std::optional<std::size_t> own = soundPlace(sound.name);
+    const std::size_t place = own.value_or(j);
+    if (place >= kSoundNames.size()) {
+      refuse(sound.name, "is sound " + std::to_string(place + 1) + "; debundle names only " +
+                             std::to_string(kSoundNames.size()));
     }
+    if (place >= places.size()) places.resize(place + 1, nullptr);
+    if (const InputFile* taken = places[place]) {
+      refuse(sound.name, "is sound " + std::to_string(place + 1) + ", " +
+                             soundFileName(kSoundNames[place]) + ", by its " +
+                             (own ? "name" : "position") + ", and so is " + taken->name);
+    }
+    places[place] = &sound;
   }
-  DirectoryWriter archive(static_cast<std::int16_t>(sounds.size()), kSoundEntrySize);
-  for (const InputFile& sound : sounds) {
-    const Bytes samples = waveSamples(sound);
+  std::string missing;
+  for (std::size_t j = 0; j < places.size(); ++j) {
+    if (places[j] == nullptr)
+      missing += (missing.empty() ? "" : ", ") + soundFileName(kSoundNames[j]);
+  }
+  if (!missing.empty()) {
+    refuse(places.back()->name, "is sound " + std::to_string(places.size()) +
+                                    ", but sounds before it are missing: " + missing);
+  }
+  DirectoryWriter archive(static_cast<std::int16_t>(places.size()), kSoundEntrySize);
+  for (const InputFile* sound : places) {
+    const Bytes samples = waveSamples(*sound);
     archive.add(SoundEntry{archive.nextOffset(), static_cast<std::int16_t>(samples.size())},
                 samples);
   }
   return archive.finish();
+}
+
+std::optional<std::size_t> soundPlace(std::string_view path) {
+  const std::string file = upperCase(baseName(path));
+  const auto named = std::find_if(kSoundNames.begin(), kSoundNames.end(),
+                                  [&](std::string_view n) { return soundFileName(n) == file; });
+  if (named == kSoundNames.end()) return std::nullopt;
+  return static_cast<std::size_t>(named - kSoundNames.begin());
 }
 
 }  // namespace debundle

@@ -1,0 +1,234 @@
+// The modder's loop with the real executables in temporary folders: a game
+// unpacked by bundle as debundle unpacks it, changed, packed and unpacked
+// again; and the traps that lost work before, each closed.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <span>
+
+#include "bundle/sample_set.h"
+#include "convert/archive_registry.h"
+#include "convert/picture_extractor.h"
+#include "support/archive_bytes.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace debundle {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace debundle::testing;
+
+// The files of a folder with their bytes, by name.
+std::map<std::string, Bytes> filesIn(const fs::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string text = contentsOf(entry.path());
+    files[entry.path().filename().string()] = Bytes(text.begin(), text.end());
+  }
+  return files;
+}
+
+// What debundle writes for every archive of `game`, run in a copy of it:
+// the files beside the archives.
+std::map<std::string, Bytes> debundled(const fs::path& game, const fs::path& copy) {
+  fs::copy(game, copy);
+  for (const KnownArchive& archive : kArchives) {
+    const RunResult result = runRedirected(copy, {std::string(archive.word)});
+    EXPECT_EQ(result.exitStatus, 0) << archive.word << result.output;
+  }
+  std::map<std::string, Bytes> files = filesIn(copy);
+  for (const KnownArchive& archive : kArchives) files.erase(std::string(archive.archiveName));
+  return files;
+}
+
+std::map<std::string, Bytes> withoutSongList(std::map<std::string, Bytes> files) {
+  files.erase("SONGS.LST");
+  return files;
+}
+
+TEST(BundleFolderEndToEnd, SampleSetUnpacksAsDebundleDoesAndPacksBackByteForByte) {
+  TempDir folder;
+  ASSERT_EQ(runBundle(folder.path(), {"sample", "G"}).exitStatus, 0);
+  const RunResult unpacked = runBundle(folder.path(), {"unpack", "G", "-o", "W"});
+  ASSERT_EQ(unpacked.exitStatus, 0) << unpacked.errors;
+  EXPECT_EQ(unpacked.errors, "");
+  // A line per archive (their figures are the unit tests'), then the sum.
+  EXPECT_EQ(std::count(unpacked.output.begin(), unpacked.output.end(), '\n'),
+            static_cast<std::ptrdiff_t>(kArchives.size() + 1));
+  EXPECT_TRUE(unpacked.output.ends_with("\nunpacked 6 archives into W: 43 files\n"))
+      << unpacked.output;
+  const std::map<std::string, Bytes> plain = filesIn(folder / "W");
+  EXPECT_EQ(withoutSongList(plain), debundled(folder / "G", folder / "D"));
+  EXPECT_EQ(plain.at("SONGS.LST"), textBytes("INTRO.TUN\nCAVE.TUN\nBOSS.TUN\nFINALE.TUN\n"));
+
+  const RunResult packed = runBundle(folder.path(), {"pack", "W", "-o", "G2"});
+  ASSERT_EQ(packed.exitStatus, 0) << packed.errors;
+  EXPECT_EQ(packed.errors, "");
+  EXPECT_TRUE(packed.output.ends_with("\npacked 6 archives into G2\n")) << packed.output;
+  EXPECT_EQ(filesIn(folder / "G2"), filesIn(folder / "G"));
+  // The sounds as a shell's *.WAV gives them: in name order.
+  std::vector<std::string> sounds{"sounds", "-o", "AGAIN.BND"};
+  for (const auto& [name, bytes] : plain) {
+    if (name.ends_with(".WAV")) sounds.push_back((fs::path("W") / name).string());
+  }
+  ASSERT_TRUE(std::is_sorted(sounds.begin() + 3, sounds.end()));
+  EXPECT_EQ(runBundle(folder.path(), sounds).exitStatus, 0);
+  EXPECT_EQ(folder.read("AGAIN.BND"), folder.read("G/SOUNDS.BND"));
+}
+
+// Unpack, change one entry of each kind, pack: debundle unpacks every other
+// entry as before and the changed one as given.
+TEST(BundleFolderEndToEnd, OneEntryChangedOfEachKindComesBackAsGiven) {
+  TempDir folder;
+  ASSERT_EQ(runBundle(folder.path(), {"sample", "G"}).exitStatus, 0);
+  ASSERT_EQ(runBundle(folder.path(), {"unpack", "G", "-o", "W"}).exitStatus, 0);
+  std::map<std::string, Bytes> plain = filesIn(folder / "W");
+  const auto image = [&](const std::string& dat, std::size_t at, int seed) {
+    const Bytes stripes = stripedImage(seed);
+    std::copy(stripes.begin(), stripes.end(), plain[dat].begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  image("WALLS.DAT", 1024 + 5 * 4096, 3);
+  image("BOARDS.DAT", 59 * 4096, 4);
+  Bytes& story = plain["STORY.DAT"];
+  story.insert(story.begin(), {'N', 'e', 'w', '\r', '\n'});
+  plain["CAVE.TUN"] = textBytes("a new cave song");
+  plain["BARK.WAV"] = waveOf("woof woof");
+  Bytes picture = plain["1.GIF"];
+  picture.resize(static_cast<std::size_t>(pictureSize(kPictures[1])), 0);
+  plain["2.GIF"] = picture;
+  for (const auto& [name, bytes] : plain) folder.write("W/" + name, bytes);
+
+  const RunResult packed = runBundle(folder.path(), {"pack", "W", "-o", "G2"});
+  ASSERT_EQ(packed.exitStatus, 0) << packed.errors;
+  EXPECT_EQ(debundled(folder / "G2", folder / "D2"), withoutSongList(plain));
+}
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+void expectCases(const TempDir& folder, std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = folder.names();
+    const RunResult result = runBundle(folder.path(), c.args);
+    EXPECT_EQ(result.exitStatus, c.status) << c.what;
+    EXPECT_EQ(result.output, c.output) << c.what;
+    EXPECT_EQ(result.errors, c.errors) << c.what;
+    if (c.status != 0) {
+      EXPECT_EQ(folder.names(), before) << c.what << ": nothing written";
+    }
+  }
+}
+
+TEST(BundleFolderEndToEnd, TheTrapsAreClosed) {
+  TempDir folder;
+  folder.write("LF.DAT", textBytes("one\ntwo\n\\\nthree"));
+  folder.write("MIXED.DAT", textBytes("one\r\ntwo\n\\\r\nthree"));
+  folder.write("INTRO.TUN", textBytes("a"));
+  folder.write("intro.tun", textBytes("b"));
+  folder.write("Boss.tun", textBytes("c"));
+  const std::string usage = "\nTry 'bundle --help'.\n";
+  const Case cases[] = {
+      {"a story of LF line ends",
+       {"story", "LF.DAT", "-o", "LF.BND"},
+       0,
+       "LF.BND: 271 bytes\n",
+       "bundle: LF.DAT: its lines end in LF alone; packed as if each were CR LF\n"},
+      {"a story that mixes line ends",
+       {"story", "MIXED.DAT"},
+       1,
+       "",
+       "bundle: MIXED.DAT: line 2 ends in LF alone, line 1 in CR LF; give all lines one line end "
+       "(or --keep-lf to keep each LF alone as a byte of the story)\n"},
+      {"the mix kept",
+       {"story", "MIXED.DAT", "--keep-lf", "-o", "KEPT.BND"},
+       0,
+       "KEPT.BND: 271 bytes\n",
+       ""},
+      {"songs that are one file on DOS",
+       {"songs", "INTRO.TUN", "intro.tun"},
+       1,
+       "",
+       "bundle: intro.tun: is the same song as INTRO.TUN: debundle writes both to INTRO.TUN, "
+       "names in any case being one file\n"},
+      {"songs without files", {"songs"}, 2, "", "bundle: usage: bundle songs FILE.TUN..." + usage},
+      {"sounds without files",
+       {"sounds", "-o", "S.BND"},
+       2,
+       "",
+       "bundle: usage: bundle sounds FILE.WAV..." + usage},
+      {"an empty archive asked for", {"songs", "--empty"}, 0, "SONGS.BND: 2 bytes\n", ""},
+      {"--empty with files",
+       {"sounds", "--empty", "A.WAV"},
+       2,
+       "",
+       "bundle: --empty takes no files" + usage},
+      {"a song name stored upper case",
+       {"songs", "Boss.tun", "-o", "BOSS.BND"},
+       0,
+       "BOSS.BND: 15 bytes\n",
+       ""},
+  };
+  expectCases(folder, cases);
+  EXPECT_EQ(folder.read("BOSS.BND"),
+            (Bytes{1, 0, 'B', 'O', 'S', 'S', 0, 0, 0, 0, 14, 0, 0, 0, 'c'}));
+  // debundle unpacks the LF story as CR LF, the kept mix as it was.
+  fs::create_directory(folder / "D");
+  folder.write("D/STORY.BND", folder.read("LF.BND"));
+  EXPECT_EQ(runRedirected(folder / "D", {"story"}).exitStatus, 0);
+  EXPECT_EQ(folder.read("D/STORY.DAT"), textBytes("one\r\ntwo\r\n\\\r\nthree"));
+  folder.write("D/STORY.BND", folder.read("KEPT.BND"));
+  EXPECT_EQ(runRedirected(folder / "D", {"story"}).exitStatus, 0);
+  EXPECT_EQ(folder.read("D/STORY.DAT"), folder.read("MIXED.DAT"));
+  EXPECT_EQ(folder.read("SONGS.BND"), (Bytes{0, 0}));
+}
+
+// Every refusal names the file and says why in words, and writes nothing.
+TEST(BundleFolderEndToEnd, RefusalsSayWhy) {
+  TempDir folder;
+  folder.write("STORY.DAT", textBytes("hi"));
+  fs::create_directory(folder / "DIR");
+  const std::string nodir = (fs::path("nodir") / "S.BND").string();
+  const Case cases[] = {
+      {"no such file", {"story", "NONE.DAT"}, 1, "", "bundle: NONE.DAT: no such file\n"},
+      {"a folder", {"story", "DIR"}, 1, "", "bundle: DIR: is a folder\n"},
+      {"-o into a folder that is not there",
+       {"story", "STORY.DAT", "-o", nodir},
+       1,
+       "",
+       "bundle: " + nodir + ": cannot be written: the folder nodir does not exist\n"},
+      {"unpack from no folder", {"unpack", "nodir"}, 1, "", "bundle: nodir: no such folder\n"},
+      {"pack from a file", {"pack", "STORY.DAT"}, 1, "", "bundle: STORY.DAT: is not a folder\n"},
+      {"check of no file", {"check", "SONGS.BND"}, 1, "", "bundle: SONGS.BND: no such file\n"},
+  };
+  expectCases(folder, cases);
+}
+
+#ifndef _WIN32
+TEST(BundleFolderEndToEnd, AFileThatMayNotBeReadSaysSo) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir folder;
+  folder.write("STORY.DAT", textBytes("hi"));
+  fs::permissions(folder / "STORY.DAT", fs::perms::none);
+  const Case cases[] = {{"permission denied",
+                         {"story", "STORY.DAT"},
+                         1,
+                         "",
+                         "bundle: STORY.DAT: permission denied\n"}};
+  expectCases(folder, cases);
+}
+#endif
+
+}  // namespace
+}  // namespace debundle

@@ -1,0 +1,336 @@
+#include "bundle/folder_commands.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "base/ascii.h"
+#include "bundle/archive_listing.h"
+#include "bundle/archive_packer.h"
+#include "bundle/bundle_files.h"
+#include "bundle/game_folder.h"
+#include "bundle/song_order.h"
+#include "bundle/sound_packer.h"
+#include "bundle/story_line_ends.h"
+#include "bundle/unpacking.h"
+#include "convert/picture_extractor.h"
+
+namespace debundle {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string byteTotal(const std::vector<InputFile>& files) {
+  std::int64_t total = 0;
+  for (const InputFile& file : files) total += static_cast<std::int64_t>(file.bytes.size());
+  return withThousands(total) + (total == 1 ? " byte" : " bytes");
+}
+
+// "WALLS.BND, BOARDS.BND, ...": a name of each archive, from the table.
+std::string namesOfAll(std::string_view KnownArchive::*name) {
+  std::string names;
+  for (const KnownArchive& archive : kArchives) {
+    names += (names.empty() ? "" : ", ") + std::string(archive.*name);
+  }
+  return names;
+}
+
+struct FoundArchive {
+  const KnownArchive* known;
+  fs::path path;
+};
+
+// The archives in `game`, in the table's order, found in any case.
+std::vector<FoundArchive> archivesIn(const fs::path& game) {
+  requireFolder(game);
+  const FolderListing listing(game);
+  std::vector<FoundArchive> found;
+  for (const KnownArchive& archive : kArchives) {
+    if (const auto name = listing.find(archive.archiveName))
+      found.push_back({&archive, game / *name});
+  }
+  if (found.empty()) {
+    refuse(game.string(), "holds none of the archives " + namesOfAll(&KnownArchive::archiveName));
+  }
+  return found;
+}
+
+// Writes files into a folder (made where missing): each goes to the name
+// that is there in any case, as debundle's outputs do, and none is written
+// while any of them exists, unless `force`.
+void writeAll(const fs::path& folder, const std::vector<InputFile>& files, bool force) {
+  const FolderListing listing(folder);
+  std::vector<fs::path> targets;
+  for (const InputFile& file : files) {
+    targets.push_back(folder / listing.find(file.name).value_or(file.name));
+    std::error_code ignored;
+    if (!force && fs::exists(fs::symlink_status(targets.back(), ignored))) {
+      refuse(targets.back().string(), "exists; give --force to replace it");
+    }
+  }
+  makeFolder(folder);
+  for (std::size_t i = 0; i < files.size(); ++i) writeWhole(targets[i], files[i].bytes, force);
+}
+
+// One archive as unpack found it: the files debundle writes, or why it
+// writes none.
+struct UnpackedArchive {
+  FoundArchive archive;
+  std::vector<InputFile> files;       // as debundle writes them
+  std::optional<InputFile> songList;  // beside the songs
+  std::vector<std::string> warnings;
+  std::optional<std::string> failure;  // "FILE: reason"
+};
+
+UnpackedArchive unpackOne(const FoundArchive& found) {
+  UnpackedArchive result{found, {}, std::nullopt, {}, std::nullopt};
+  const std::string name = found.path.string();
+  try {
+    const Unpacking unpacking =
+        unpackInMemory(found.known->kind, readInput(name, archiveLimit()).bytes);
+    if (unpacking.failure) {
+      result.failure = name + ": debundle stops: " + *unpacking.failure;
+      return result;
+    }
+    result.warnings = unpacking.warnings;
+    std::vector<std::string> names;
+    for (const WrittenFile& file : unpacking.files) {
+      result.files.push_back({file.name, file.bytes});
+      names.push_back(file.name);
+    }
+    if (found.known->kind == ArchiveKind::Songs) {
+      result.songList = InputFile{std::string(kSongOrderName), songOrderFile(names)};
+    }
+  } catch (const BundleError& error) {
+    result.failure = error.what();
+  }
+  return result;
+}
+
+// The songs of `folder` in the list's order, then those it does not name
+// in name order; what differs from the list is told on `errors`.
+std::vector<std::string> songsInOrder(const fs::path& folder, const FolderListing& listing,
+                                      std::vector<std::string> songs, std::ostream& errors) {
+  const auto list = listing.find(kSongOrderName);
+  if (!list) {
+    if (!songs.empty()) {
+      errors << "bundle: " << (folder / kSongOrderName).string()
+             << ": no such file; the songs are packed in name order\n";
+    }
+    return songs;
+  }
+  const fs::path listPath = folder / *list;
+  std::vector<std::string> ordered;
+  for (const std::string& listed : readSongOrder(readInput(listPath.string(), songOrderLimit()))) {
+    const auto song = std::find_if(songs.begin(), songs.end(), [&](const std::string& s) {
+      return upperCase(s) == upperCase(listed);
+    });
+    if (song == songs.end()) {
+      errors << "bundle: " << listPath.string() << ": " << listed
+             << " is not in the folder; left out\n";
+      continue;
+    }
+    ordered.push_back(*song);
+    songs.erase(song);
+  }
+  for (const std::string& song : songs) {
+    errors << "bundle: " << (folder / song).string() << ": not in " << *list
+           << "; packed after the songs it lists, in name order\n";
+  }
+  ordered.insert(ordered.end(), songs.begin(), songs.end());
+  return ordered;
+}
+
+// The names of the plain files of `kind` in the folder, in the order its
+// packer takes them; nothing when the folder holds none of them.
+std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const fs::path& folder,
+                                                   const FolderListing& listing,
+                                                   std::ostream& errors) {
+  const KnownArchive& known = knownArchive(kind);
+  switch (kind) {
+    case ArchiveKind::Walls:
+    case ArchiveKind::Boards:
+    case ArchiveKind::Story: {
+      const auto name = listing.find(known.outputs);
+      if (!name) return std::nullopt;
+      return std::vector<std::string>{*name};
+    }
+    case ArchiveKind::Songs: {
+      std::vector<std::string> songs = listing.withExtension(kSongExtension);
+      // A list of no songs asks for an archive of none.
+      if (songs.empty() && !listing.find(kSongOrderName)) return std::nullopt;
+      return songsInOrder(folder, listing, std::move(songs), errors);
+    }
+    case ArchiveKind::Sounds: {
+      const std::vector<std::string> sounds = listing.withExtension(".WAV");
+      if (sounds.empty()) return std::nullopt;
+      for (const std::string& sound : sounds) {
+        if (!soundPlace(sound)) {
+          refuse((folder / sound).string(),
+                 "is named after no sound, so bundle pack cannot tell its place; name it after "
+                 "the sound it is (bundle sounds takes it by its position)");
+        }
+      }
+      return sounds;
+    }
+    case ArchiveKind::Tanvo: {
+      std::vector<std::string> pictures;
+      std::optional<std::string_view> missing;
+      for (const Picture& picture : kPictures) {
+        if (const auto name = listing.find(picture.fileName)) {
+          pictures.push_back(*name);
+        } else if (!missing) {
+          missing = picture.fileName;
+        }
+      }
+      if (pictures.empty()) return std::nullopt;
+      if (missing) {
+        refuse((folder / upperCase(*missing)).string(),
+               "no such file; " + std::string(known.archiveName) + " takes all " +
+                   std::to_string(kPictures.size()) + " pictures");
+      }
+      return pictures;
+    }
+  }
+  return std::nullopt;
+}
+
+// One problem of an archive, or its summary, as check prints it.
+void printFor(std::ostream& out, const std::string& name, std::string_view text) {
+  out << name << ": " << text << '\n';
+}
+
+bool checkOne(const std::string& name, ArchiveKind kind, bool showWrites, std::ostream& out) {
+  const Unpacking unpacking = unpackInMemory(kind, readInput(name, archiveLimit()).bytes);
+  if (showWrites) {
+    for (const WrittenFile& file : unpacking.files) {
+      printFor(out, name,
+               "writes " + file.name + ", " +
+                   withThousands(static_cast<std::int64_t>(file.bytes.size())) + " bytes");
+    }
+  }
+  const std::vector<std::string>& warnings = unpacking.warnings;
+  for (std::size_t i = 0; i < std::min(warnings.size(), kProblemsShown); ++i) {
+    printFor(out, name, "warning: " + warnings[i]);
+  }
+  if (warnings.size() > kProblemsShown) {
+    printFor(out, name,
+             "and " + counted(warnings.size() - kProblemsShown, "more warning", "more warnings"));
+  }
+  const std::string count = counted(unpacking.files.size(), "file", "files");
+  if (unpacking.failure) {
+    printFor(out, name, "debundle stops: " + *unpacking.failure);
+  } else if (!warnings.empty()) {
+    printFor(out, name, "unpacks into " + count + ", with warnings");
+  } else {
+    printFor(out, name, "unpacks cleanly into " + count);
+  }
+  return unpacking.clean();
+}
+
+}  // namespace
+
+int unpackGame(const fs::path& game, const fs::path& into, const FolderChoices& choices,
+               std::ostream& out, std::ostream& errors) {
+  std::vector<UnpackedArchive> unpacked;
+  std::vector<InputFile> outputs;
+  for (const FoundArchive& found : archivesIn(game)) {
+    const UnpackedArchive& archive = unpacked.emplace_back(unpackOne(found));
+    outputs.insert(outputs.end(), archive.files.begin(), archive.files.end());
+    if (archive.songList) outputs.push_back(*archive.songList);
+  }
+  writeAll(into, outputs, choices.force);
+  std::size_t failed = 0;
+  std::size_t files = 0;
+  for (const UnpackedArchive& archive : unpacked) {
+    const std::string name = archive.archive.path.string();
+    if (archive.failure) {
+      errors << "bundle: " << *archive.failure << '\n';
+      ++failed;
+      continue;
+    }
+    for (const std::string& warning : archive.warnings) {
+      errors << "bundle: " << name << ": warning: " << warning << '\n';
+    }
+    files += archive.files.size();
+    out << name << ": " << counted(archive.files.size(), "file", "files") << ", "
+        << byteTotal(archive.files) << (archive.songList ? ", and " + archive.songList->name : "")
+        << '\n';
+  }
+  out << "unpacked " << (failed == 0 ? "" : std::to_string(unpacked.size() - failed) + " of ")
+      << counted(unpacked.size(), "archive", "archives") << " into " << into.string() << ": "
+      << counted(files, "file", "files")
+      << (failed == 0 ? "" : "; " + std::to_string(failed) + " failed") << '\n';
+  return failed == 0 ? 0 : 1;
+}
+
+int packGame(const fs::path& folder, const fs::path& game, const FolderChoices& choices,
+             std::ostream& out, std::ostream& errors) {
+  requireFolder(folder);
+  const FolderListing listing(folder);
+  std::vector<InputFile> archives;
+  for (const KnownArchive& known : kArchives) {
+    const auto names = plainNames(known.kind, folder, listing, errors);
+    if (!names) continue;
+    std::vector<InputFile> files;
+    for (const std::string& name : *names) {
+      files.push_back(readInput((folder / name).string(), plainFileLimit(known.kind)));
+    }
+    if (known.kind == ArchiveKind::Story) {
+      files[0] = storyToPack(std::move(files[0]), choices.keepLoneLf, errors);
+    }
+    archives.push_back({std::string(known.archiveName), packArchive(known.kind, files)});
+  }
+  if (archives.empty()) {
+    refuse(folder.string(), "holds the plain files of no archive (" +
+                                namesOfAll(&KnownArchive::outputs) + ", " +
+                                std::string(kSongOrderName) + ")");
+  }
+  writeAll(game, archives, choices.force);
+  for (const InputFile& archive : archives) {
+    out << (game / archive.name).string() << ": "
+        << withThousands(static_cast<std::int64_t>(archive.bytes.size())) << " bytes\n";
+  }
+  out << "packed " << counted(archives.size(), "archive", "archives") << " into " << game.string()
+      << '\n';
+  return 0;
+}
+
+int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKind> kind,
+                  std::ostream& out, std::ostream& errors) {
+  // With a kind given, every operand is an archive of it, a folder none.
+  const auto isFolder = [&](const std::string& operand) {
+    return !kind && fs::is_directory(operand);
+  };
+  const bool single = operands.size() == 1 && !isFolder(operands[0]);
+  bool clean = true;
+  // An archive that cannot be checked is told, and the others still are.
+  const auto guarded = [&](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const BundleError& error) {
+      out.flush();
+      errors << "bundle: " << error.what() << '\n';
+      clean = false;
+    }
+  };
+  for (const std::string& operand : operands) {
+    guarded([&] {
+      if (isFolder(operand)) {
+        for (const FoundArchive& found : archivesIn(operand)) {
+          guarded([&] {
+            clean = checkOne(found.path.string(), found.known->kind, false, out) && clean;
+          });
+        }
+        return;
+      }
+      clean = checkOne(operand, kindOfArchive(operand, kind), single, out) && clean;
+    });
+  }
+  return clean ? 0 : 1;
+}
+
+}  // namespace debundle

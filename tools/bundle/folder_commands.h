@@ -1,0 +1,44 @@
+// bundle's commands on whole folders: unpack every archive of a game into
+// its plain files, pack a folder of plain files back into the archives,
+// and check several archives at once. Each prints what it did on `out`
+// and what a user should notice on `errors`, and returns the exit status.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "convert/archive_registry.h"
+
+namespace debundle {
+
+struct FolderChoices {
+  bool force = false;       // replace files that exist
+  bool keepLoneLf = false;  // a story's lone LF stays a byte of the text
+};
+
+// Every archive in `game`, unpacked in memory by debundle itself, written
+// into `into` (made where missing) with the song list beside the songs. An
+// archive debundle stops on is reported with its failure and writes
+// nothing; the others are still unpacked. 1 when any failed.
+int unpackGame(const std::filesystem::path& game, const std::filesystem::path& into,
+               const FolderChoices& choices, std::ostream& out, std::ostream& errors);
+
+// Every archive whose plain files `folder` holds, packed into `game`; songs
+// in the song list's order, sounds placed by their names. All are packed
+// in memory before the first is written.
+int packGame(const std::filesystem::path& folder, const std::filesystem::path& game,
+             const FolderChoices& choices, std::ostream& out, std::ostream& errors);
+
+// Each operand an archive (of `kind`, or the kind its name tells) or, with
+// no kind given, a folder of archives: per archive at most kProblemsShown problems and one
+// summary line; for a single archive also each file debundle would write.
+// 0 only when every archive is clean.
+int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKind> kind,
+                  std::ostream& out, std::ostream& errors);
+
+inline constexpr std::size_t kProblemsShown = 20;
+
+}  // namespace debundle

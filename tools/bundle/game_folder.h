@@ -1,0 +1,37 @@
+// A folder as bundle's folder commands see it: the archives of a game, or
+// the plain files they unpack to. Names are matched in any case, as
+// debundle finds its archives: the exact name first, otherwise the first
+// that matches in byte order.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace debundle {
+
+// Refuses a path that is no folder: "DIR: no such folder", "DIR: is not a
+// folder".
+void requireFolder(const std::filesystem::path& folder);
+
+// Makes the folder, and those above it, where missing.
+void makeFolder(const std::filesystem::path& folder);
+
+// The names in a folder when it was listed; none for a folder that is not
+// there yet.
+class FolderListing {
+ public:
+  explicit FolderListing(const std::filesystem::path& folder);
+
+  // The entry named `name`, whatever the case of either.
+  std::optional<std::string> find(std::string_view name) const;
+  // The names ending in `extension` (".TUN"), any case, sorted in byte order.
+  std::vector<std::string> withExtension(std::string_view extension) const;
+
+ private:
+  std::vector<std::string> names_;  // sorted in byte order
+};
+
+}  // namespace debundle
