@@ -21,9 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bundle/archive_diff.h"
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
+#include "bundle/entry_replacement.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
 #include "bundle/sample_set.h"
@@ -45,6 +47,7 @@ struct Invocation {
   std::optional<std::string> output;                         // -o PATH
   std::optional<std::string> kind;                           // --kind KIND
   std::optional<std::string> columns, scale, palette, only;  // preview's
+  std::vector<std::string> added, removed, renamed;          // replace's, for songs
   bool force = false;
   bool help = false;
 };
@@ -160,6 +163,64 @@ int check(const Invocation& call) {
 
 // A whole number from `least` to `most`, or a usage error naming the option.
 // Digits alone: no sign, no blanks.
+// "ENTRY=FILE" or "OLD=NEW": split at the first "=", both sides given.
+std::pair<std::string, std::string> splitPair(std::string_view form, std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
+    throw UsageError{"\"" + std::string(text) + "\" is not " + std::string(form)};
+  }
+  return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+}
+
+// Writes over the archive itself unless -o names another file.
+int replace(const Invocation& call) {
+  expectOperands(call, 1, kAnyNumber);
+  const std::string& name = call.operands[0];
+  const KnownFile known = knownFile(name);
+  const InputLimit limit = plainFileLimit(known.kind);
+  std::vector<std::pair<std::string, std::string>> named;
+  for (std::size_t i = 1; i < call.operands.size(); ++i) {
+    named.push_back(splitPair("ENTRY=FILE", call.operands[i]));
+  }
+  SongEdits edits{{}, call.removed, {}};
+  for (const std::string& rename : call.renamed)
+    edits.renamed.push_back(splitPair("OLD=NEW", rename));
+  if (named.empty() && edits.empty() && call.added.empty()) {
+    throw UsageError{"replace needs ENTRY=FILE, or for songs --add, --remove or --rename"};
+  }
+  const InputFile target = readInput(name, archiveLimit());
+  std::vector<EntryChange> changes;
+  for (const auto& [entry, file] : named) changes.push_back({entry, readInput(file, limit)});
+  for (const std::string& song : call.added) edits.added.push_back(readInput(song, limit));
+  const Replaced replaced = replaceEntries(target, known, changes, edits);
+  for (const std::string& note : replaced.notes) std::cout << name << ": " << note << '\n';
+  if (call.output) {
+    writeFile(*call.output, replaced.bytes, call.force);
+  } else {
+    writeFile(name, replaced.bytes, true);
+  }
+  return 0;
+}
+
+// Exit status 0 when the two unpack alike, 1 when they differ.
+int diff(const Invocation& call) {
+  expectOperands(call, 2, 2);
+  const fs::path a(call.operands[0]);
+  const fs::path b(call.operands[1]);
+  std::error_code ignored;
+  const bool folders = fs::is_directory(a, ignored);
+  if (fs::is_directory(b, ignored) != folders) {
+    refuse(b.string(), folders ? "is not a folder, as " + a.string() + " is"
+                               : "is a folder, and " + a.string() + " is not");
+  }
+  const std::vector<std::string> lines =
+      folders ? folderDifferences(a, b)
+              : fileDifferences(readInput(a.string(), archiveLimit()),
+                                readInput(b.string(), archiveLimit()));
+  for (const std::string& line : lines) std::cout << line << '\n';
+  return lines.empty() ? 0 : kRefused;
+}
+
 int numberOption(std::string_view option, std::string_view text, int least, int most) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -215,6 +276,7 @@ struct Option {
   std::string help;        // lines in the command's help
   std::optional<std::string> Invocation::*text = nullptr;
   bool Invocation::*flag = nullptr;
+  std::vector<std::string> Invocation::*list = nullptr;  // given once or more
 };
 
 const Option kOutput{"-o", "PATH", "write to PATH instead of the default name in this folder",
@@ -231,14 +293,25 @@ const Option kPalette{"--palette", "FILE",
                       "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
                       &Invocation::palette};
 
+const Option kAdd{"--add", "FILE.TUN", "songs: add the song, after the others (repeatable)",
+                  nullptr, nullptr,    &Invocation::added};
+const Option kRemove{"--remove", "NAME",  "songs: remove the song (repeatable)",
+                     nullptr,    nullptr, &Invocation::removed};
+const Option kRename{"--rename", "OLD=NEW", "songs: rename the song (repeatable)",
+                     nullptr,    nullptr,   &Invocation::renamed};
+const Option kReplaceOutput{"-o", "PATH", "write to PATH instead of over ARCHIVE",
+                            &Invocation::output};
+
 // Every option of every command, for telling a misplaced one from a typo.
-const std::array<const Option*, 7> kAllOptions{&kOutput, &kForce, &kKind,   &kColumns,
-                                               &kScale,  &kOnly,  &kPalette};
+const std::array<const Option*, 10> kAllOptions{&kOutput, &kForce,   &kKind, &kColumns, &kScale,
+                                                &kOnly,   &kPalette, &kAdd,  &kRemove,  &kRename};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
 const std::array<const Option*, 1> kSampleOptions{&kForce};
 const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
                                                    &kScale,  &kOnly,  &kPalette};
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
+const std::array<const Option*, 5> kReplaceOptions{&kReplaceOutput, &kForce, &kAdd, &kRemove,
+                                                   &kRename};
 
 struct Command {
   std::string_view name;
@@ -247,9 +320,10 @@ struct Command {
   std::string_view details;  // more lines for the command's own help
   std::span<const Option* const> options;
   std::function<int(const Invocation&)> run;
+  int refusedStatus = kRefused;  // the exit status of a refusal
 };
 
-const std::array<Command, 10> kCommands{{
+const std::array<Command, 12> kCommands{{
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
      kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
     {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
@@ -282,7 +356,31 @@ const std::array<Command, 10> kCommands{{
      "Unpacks it in memory, writes nothing, and reports each inconsistency.\n"
      "Exit status 0 only when debundle would unpack it cleanly.",
      kArchiveOptions, check},
+    {"replace", "replace ARCHIVE ENTRY=FILE...",
+     "Replaces entries of an archive, keeping the rest.",
+     "ENTRY is an image's number (from 0) with a 4,096-byte file, a sound's name with a\n"
+     "WAV file, a song's name with a .TUN file, a picture's number (1 to 3) with a GIF\n"
+     "file, or a story record's number (from 0) with its text. Also WALLS.DAT and\n"
+     "BOARDS.DAT. Every other entry unpacks as before, proven before anything is written;\n"
+     "without -o the archive is replaced whole, through a new file.",
+     kReplaceOptions, replace},
+    {"diff",
+     "diff A B",
+     "Tells how two archives, or two game folders, differ.",
+     "Compares what they unpack to, entry by entry: one line per entry changed, added,\n"
+     "removed or renamed. Exit status 0 when equal, 1 when they differ, 2 on error.",
+     {},
+     diff,
+     kUsage},
 }};
+
+// How a refusal ends the command line `args`: diff keeps 1 for "differ".
+int refusedStatus(std::span<char* const> args) {
+  for (const Command& command : kCommands) {
+    if (!args.empty() && command.name == args[0]) return command.refusedStatus;
+  }
+  return kRefused;
+}
 
 // "-o PATH", "--force": an option as its help and its messages show it.
 std::string spelled(const Option& option) {
@@ -368,6 +466,8 @@ Invocation parseOptions(const Command& command, std::span<char* const> args) {
         call.*(option->flag) = true;
       } else if (i + 1 == args.size()) {
         throw UsageError{std::string(arg) + " needs a value"};
+      } else if (option->list != nullptr) {
+        (call.*(option->list)).emplace_back(args[++i]);
       } else {
         call.*(option->text) = args[++i];
       }
@@ -416,17 +516,18 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  const std::span<char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
   try {
-    return debundle::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    return debundle::run(args);
   } catch (const debundle::BundleError& error) {
     std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::kRefused;
+    return debundle::refusedStatus(args);
   } catch (const debundle::UsageError& error) {
     std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
     return debundle::kUsage;
   } catch (const std::exception& error) {
     // No memory, a file system error, or a fault: one line, never a crash.
     std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::kRefused;
+    return debundle::refusedStatus(args);
   }
 }

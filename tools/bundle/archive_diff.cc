@@ -1,0 +1,112 @@
+#include "bundle/archive_diff.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/ascii.h"
+#include "bundle/bundle_files.h"
+
+namespace debundle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names both lists hold, in the order of `entries`.
+std::vector<std::string> sharedNames(const std::vector<Entry>& entries,
+                                     const std::map<std::string, const Entry*>& other) {
+  std::vector<std::string> names;
+  for (const Entry& entry : entries) {
+    if (other.contains(entry.name)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::map<std::string, const Entry*> byName(const std::vector<Entry>& entries) {
+  std::map<std::string, const Entry*> named;
+  for (const Entry& entry : entries) named.emplace(entry.name, &entry);
+  return named;
+}
+
+// The file in `folder` named `name` in any case; refused when two are.
+std::optional<fs::path> fileInFolder(const fs::path& folder, std::string_view name) {
+  std::optional<fs::path> found;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (upperCase(it->path().filename().string()) != name) continue;
+    if (found) {
+      refuse(folder.string(), "holds both " + found->filename().string() + " and " +
+                                  it->path().filename().string() + ", one file on DOS");
+    }
+    found = it->path();
+  }
+  if (error) refuse(folder.string(), "cannot be read (" + error.message() + ")");
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> entryDifferences(const std::vector<Entry>& a,
+                                          const std::vector<Entry>& b) {
+  const auto inA = byName(a);
+  const auto inB = byName(b);
+  std::vector<std::string> lines;
+  std::vector<const Entry*> added;
+  for (const Entry& entry : b) {
+    if (!inA.contains(entry.name)) added.push_back(&entry);
+  }
+  for (const Entry& entry : a) {
+    const auto other = inB.find(entry.name);
+    if (other != inB.end()) {
+      if (other->second->bytes != entry.bytes) lines.push_back(entry.name + " changed");
+      continue;
+    }
+    // An entry gone whose bytes came back under a new name was renamed.
+    const auto renamed = std::find_if(added.begin(), added.end(), [&](const Entry* candidate) {
+      return candidate->bytes == entry.bytes;
+    });
+    if (renamed == added.end()) {
+      lines.push_back(entry.name + " removed");
+    } else {
+      lines.push_back(entry.name + " renamed to " + (*renamed)->name);
+      added.erase(renamed);
+    }
+  }
+  for (const Entry* entry : added) lines.push_back(entry->name + " added");
+  if (sharedNames(a, inB) != sharedNames(b, inA))
+    lines.push_back("the entries are in another order");
+  return lines;
+}
+
+std::vector<std::string> fileDifferences(const InputFile& a, const InputFile& b) {
+  const KnownFile knownA = knownFile(a.name);
+  const KnownFile knownB = knownFile(b.name);
+  if (knownA.kind != knownB.kind || knownA.unpacked != knownB.unpacked) {
+    refuse(b.name, "is not of the kind of " + a.name);
+  }
+  const std::string name = upperCase(baseName(a.name));
+  std::vector<std::string> lines;
+  for (const std::string& line :
+       entryDifferences(entriesOfFile(a, knownA), entriesOfFile(b, knownB))) {
+    lines.push_back(name + ": " + line);
+  }
+  return lines;
+}
+
+std::vector<std::string> folderDifferences(const fs::path& a, const fs::path& b) {
+  std::vector<std::string> lines;
+  for (const KnownArchive& archive : kArchives) {
+    const std::optional<fs::path> inA = fileInFolder(a, archive.archiveName);
+    const std::optional<fs::path> inB = fileInFolder(b, archive.archiveName);
+    const std::string name(archive.archiveName);
+    if (inA && inB) {
+      const std::vector<std::string> more = fileDifferences(
+          readInput(inA->string(), archiveLimit()), readInput(inB->string(), archiveLimit()));
+      lines.insert(lines.end(), more.begin(), more.end());
+    } else if (inA || inB) {
+      lines.push_back(name + ": only in " + (inA ? a : b).string());
+    }
+  }
+  return lines;
+}
+
+}  // namespace debundle
