@@ -78,12 +78,15 @@ std::vector<std::string> entryDifferences(const std::vector<Entry>& a,
 }
 
 std::vector<std::string> fileDifferences(const InputFile& a, const InputFile& b) {
-  const KnownFile knownA = knownFile(a.name);
-  const KnownFile knownB = knownFile(b.name);
+  // A file whose name does not tell its kind is taken as of the other's.
+  const std::optional<KnownFile> namedA = knownFileOf(a.name);
+  const std::optional<KnownFile> namedB = knownFileOf(b.name);
+  const KnownFile knownA = namedA ? *namedA : namedB ? *namedB : knownFile(a.name);
+  const KnownFile knownB = namedB.value_or(knownA);
   if (knownA.kind != knownB.kind || knownA.unpacked != knownB.unpacked) {
     refuse(b.name, "is not of the kind of " + a.name);
   }
-  const std::string name = upperCase(baseName(a.name));
+  const std::string name = upperCase(baseName((namedA ? a : b).name));
   std::vector<std::string> lines;
   for (const std::string& line :
        entryDifferences(entriesOfFile(a, knownA), entriesOfFile(b, knownB))) {
