@@ -329,6 +329,11 @@ Bytes rebuildPictures(const Bytes& archive, const std::vector<Entry>& before,
 
 }  // namespace
 
+InputLimit entryFileLimit(ArchiveKind kind) {
+  if (kind != ArchiveKind::Walls && kind != ArchiveKind::Boards) return plainFileLimit(kind);
+  return {kImageSize, "an image is exactly " + withThousands(kImageSize)};
+}
+
 Replaced replaceEntries(const InputFile& target, KnownFile known,
                         const std::vector<EntryChange>& changes, const SongEdits& edits) {
   const ArchiveKind kind = known.kind;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bundle/archive_entries.h"
+#include "bundle/bundle_files.h"
 #include "bundle/packing.h"
 
 namespace debundle {
@@ -33,6 +34,9 @@ struct Replaced {
   Bytes bytes;                     // the new archive or images file
   std::vector<std::string> notes;  // unchanged entries that had to be stored anew
 };
+
+// The largest file that an entry of `kind` takes: for an image, 4,096 bytes.
+InputLimit entryFileLimit(ArchiveKind kind);
 
 // `target` is of the kind `known`. Refused, naming the file and the
 // reason, when an entry is unknown, a file does not fit its entry, songs

@@ -177,7 +177,7 @@ int replace(const Invocation& call) {
   expectOperands(call, 1, kAnyNumber);
   const std::string& name = call.operands[0];
   const KnownFile known = knownFile(name);
-  const InputLimit limit = plainFileLimit(known.kind);
+  const InputLimit limit = entryFileLimit(known.kind);
   std::vector<std::pair<std::string, std::string>> named;
   for (std::size_t i = 1; i < call.operands.size(); ++i) {
     named.push_back(splitPair("ENTRY=FILE", call.operands[i]));
@@ -357,16 +357,16 @@ const std::array<Command, 12> kCommands{{
      "Exit status 0 only when debundle would unpack it cleanly.",
      kArchiveOptions, check},
     {"replace", "replace ARCHIVE ENTRY=FILE...",
-     "Replaces entries of an archive, keeping the rest.",
-     "ENTRY is an image's number (from 0) with a 4,096-byte file, a sound's name with a\n"
-     "WAV file, a song's name with a .TUN file, a picture's number (1 to 3) with a GIF\n"
-     "file, or a story record's number (from 0) with its text. Also WALLS.DAT and\n"
-     "BOARDS.DAT. Every other entry unpacks as before, proven before anything is written;\n"
-     "without -o the archive is replaced whole, through a new file.",
+     "Replaces entries, keeping the others as they are.",
+     "ENTRY=FILE: an image's number (from 0) and 4,096 raw bytes, a sound's name and a\n"
+     "WAV file, a song's name and a .TUN file, a picture's number (1 to 3) and a GIF,\n"
+     "or a story record's number (from 0) and its text. ARCHIVE may also be WALLS.DAT\n"
+     "or BOARDS.DAT. The result is unpacked in memory and every other entry proven\n"
+     "unchanged before anything is written; without -o, ARCHIVE is replaced whole.",
      kReplaceOptions, replace},
     {"diff",
      "diff A B",
-     "Tells how two archives, or two game folders, differ.",
+     "Tells how two archives or game folders differ.",
      "Compares what they unpack to, entry by entry: one line per entry changed, added,\n"
      "removed or renamed. Exit status 0 when equal, 1 when they differ, 2 on error.",
      {},
@@ -395,12 +395,20 @@ std::string spelled(const Option& option) {
 using HelpRows = std::vector<std::pair<std::string, std::string_view>>;
 
 // Two columns: the terms, then their help, each further help line indented
-// under the first.
+// under the first. A term too long for the column stands on a line of its
+// own, its help under it.
 void printTable(const HelpRows& rows) {
+  constexpr std::size_t kWidestColumn = 24;
   std::size_t widest = 0;
-  for (const auto& row : rows) widest = std::max(widest, row.first.size());
+  for (const auto& row : rows) {
+    if (row.first.size() <= kWidestColumn) widest = std::max(widest, row.first.size());
+  }
   for (const auto& [term, help] : rows) {
     std::string left = term;
+    if (left.size() > widest) {
+      std::cout << "  " << left << '\n';
+      left.clear();
+    }
     std::string_view rest = help;
     for (;;) {
       const std::size_t end = rest.find('\n');
