@@ -60,6 +60,10 @@ const WallBoardVariant& wallBoardVariant(ArchiveKind kind) {
   return kind == ArchiveKind::Walls ? kWalls : kBoards;
 }
 
+std::size_t headerEntries(ArchiveKind kind) {
+  return kind == ArchiveKind::Walls ? 1 : 0;
+}
+
 std::string imageEntryName(int image) {
   return "image " + std::to_string(image);
 }

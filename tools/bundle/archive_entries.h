@@ -36,6 +36,9 @@ KnownFile knownFile(std::string_view path);
 // The layout of walls or boards.
 const WallBoardVariant& wallBoardVariant(ArchiveKind kind);
 
+// How many entries come before the images: walls' header, none in boards.
+std::size_t headerEntries(ArchiveKind kind);
+
 std::string imageEntryName(int image);
 std::string recordEntryName(int record);
 

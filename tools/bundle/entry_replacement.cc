@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "base/failure.h"
 #include "bundle/archive_entries.h"
+#include "bundle/archive_view.h"
 #include "bundle/lzw_encoder.h"
 #include "bundle/picture_packer.h"
 #include "bundle/song_packer.h"
@@ -23,23 +24,6 @@
 
 namespace debundle {
 namespace {
-
-// `count` bytes of `bytes` from `offset`, zeros past its end, as the file
-// layer reads an archive.
-Bytes bytesAt(const Bytes& bytes, std::int64_t offset, std::int64_t count) {
-  Bytes piece(static_cast<std::size_t>(count), 0);
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::int64_t at = offset + i;
-    if (at >= 0 && at < std::ssize(bytes)) {
-      piece[static_cast<std::size_t>(i)] = bytes[static_cast<std::size_t>(at)];
-    }
-  }
-  return piece;
-}
-
-std::int16_t int16At(const Bytes& bytes, std::int64_t offset) {
-  return decodeInt16(bytesAt(bytes, offset, 2).data());
-}
 
 // What the entries of a kind are called, and how the user names one: a
 // number for images and records, a file name (its extension optional, any
@@ -93,13 +77,10 @@ std::size_t entryIndex(ArchiveKind kind, const InputFile& target, const std::vec
   const std::string noun(nounOf(kind));
   std::string hint = "bundle list shows them";
   if (extensionOf(kind).empty()) {
-    const std::size_t first = kind == ArchiveKind::Walls ? 1 : 0;  // after walls' header
-    hint = "its " + noun + "s are 0 to " + std::to_string(entries.size() - first - 1);
+    hint = "its " + noun + "s are 0 to " + std::to_string(entries.size() - headerEntries(kind) - 1);
   }
   refuse(target.name, "has no " + noun + " " + std::string(named) + "; " + hint);
 }
-
-constexpr std::string_view kGifSignature = kPictureSignature;
 
 // What entry `index` of `kind` unpacks to once it takes `file`.
 Bytes unpackedForm(ArchiveKind kind, std::size_t index, const InputFile& file) {
@@ -123,7 +104,7 @@ Bytes unpackedForm(ArchiveKind kind, std::size_t index, const InputFile& file) {
       return waveFile(waveSamples(file));
     case ArchiveKind::Tanvo: {
       Bytes picture = paddedPicture(file, index);
-      std::copy(kGifSignature.begin(), kGifSignature.end(), picture.begin());
+      std::copy(kPictureSignature.begin(), kPictureSignature.end(), picture.begin());
       return picture;
     }
   }
@@ -178,12 +159,12 @@ struct StoredBlock {
   bool operator==(const StoredBlock&) const = default;
 };
 
-std::vector<StoredBlock> storedBlocks(const Bytes& archive, const WallBoardVariant& variant) {
+std::vector<StoredBlock> storedBlocks(const ArchiveView& archive, const WallBoardVariant& variant) {
   std::vector<StoredBlock> blocks;
   std::int64_t offset = firstBlockOffset(variant);
   for (int j = 0; j < variant.blockCount; ++j) {
-    const std::int16_t length = int16At(archive, variant.archiveHeader + kBlockLengthSize * j);
-    blocks.push_back({int16At(archive, offset), bytesAt(archive, offset + kBlockHeadSize, length)});
+    const std::int16_t length = archive.int16At(variant.archiveHeader + kBlockLengthSize * j);
+    blocks.push_back({archive.int16At(offset), archive.piece(offset + kBlockHeadSize, length)});
     offset += kBlockHeadSize + length;
   }
   return blocks;
@@ -224,9 +205,9 @@ Bytes rebuildWallsOrBoards(ArchiveKind kind, const Bytes& archive, std::vector<E
                            const std::map<std::size_t, std::string>& changedBy,
                            std::vector<std::string>& notes) {
   const WallBoardVariant& variant = wallBoardVariant(kind);
-  const std::size_t first = variant.outputHeader > 0 ? 1 : 0;
+  const std::size_t first = headerEntries(kind);
   const std::vector<Entry> images(after.begin() + static_cast<std::ptrdiff_t>(first), after.end());
-  std::vector<StoredBlock> blocks = storedBlocks(archive, variant);
+  std::vector<StoredBlock> blocks = storedBlocks(ArchiveView(archive), variant);
   std::set<std::size_t> encoded;
   for (const auto& [entry, file] : changedBy) {
     blocks[entry - first] = encodedBlock(images[entry - first].bytes);
@@ -258,31 +239,39 @@ Bytes rebuildWallsOrBoards(ArchiveKind kind, const Bytes& archive, std::vector<E
   return writer.finish();
 }
 
+// Where record k's stored bytes lie, as the story converter reads them:
+// to the next entry, the final record to the archive's end.
+struct StoredRange {
+  std::int64_t start, end;
+};
+
+StoredRange storedRecord(const ArchiveView& archive, int k, bool final) {
+  const std::int16_t start = archive.int16At(kStoryEntrySize * k);
+  if (final) return {start, archive.size()};
+  return {start,
+          start + static_cast<std::int16_t>(archive.int16At(kStoryEntrySize * (k + 1)) - start)};
+}
+
 // The story packed from its records; every record that is unchanged keeps
 // its last stored byte, which debundle never decodes.
 Bytes rebuildStory(const InputFile& target, const std::vector<Entry>& before,
                    const std::vector<Entry>& after) {
   Bytes story = packStory({target.name, joinedEntries(ArchiveKind::Story, after)});
-  const auto recordEnd = [](const Bytes& archive, int k, bool last) -> std::int64_t {
-    const std::int16_t start = int16At(archive, kStoryEntrySize * k);
-    if (last) return std::ssize(archive);
-    return start + static_cast<std::int16_t>(int16At(archive, kStoryEntrySize * (k + 1)) - start);
-  };
-  // Only where the records are those of the table: a record that holds a
-  // backslash line reads back as two.
-  int stored = 1;
-  while (stored < kStoryTableEntries && int16At(target.bytes, kStoryEntrySize * stored) != 0) {
-    ++stored;
-  }
-  if (before.size() != static_cast<std::size_t>(stored) || after.size() != before.size()) {
+  const ArchiveView old(target.bytes);
+  // Only where the records read back are those of the table: one that holds
+  // a backslash line reads back as two.
+  int records = 1;
+  while (records < kStoryTableEntries && old.int16At(kStoryEntrySize * records) != 0) ++records;
+  if (before.size() != static_cast<std::size_t>(records) || after.size() != before.size()) {
     return story;
   }
-  for (std::size_t k = 0; k < after.size(); ++k) {
-    if (after[k] != before[k] || after[k].bytes.empty()) continue;
-    const bool last = k + 1 == after.size();
-    const std::int64_t oldEnd = recordEnd(target.bytes, static_cast<int>(k), last);
-    const std::int64_t newEnd = recordEnd(story, static_cast<int>(k), last);
-    story[static_cast<std::size_t>(newEnd - 1)] = bytesAt(target.bytes, oldEnd - 1, 1)[0];
+  const ArchiveView packed(story);
+  for (int k = 0; k < records; ++k) {
+    const bool final = k + 1 == records;
+    const StoredRange was = storedRecord(old, k, final);
+    if (after[k] != before[k] || was.end <= was.start) continue;
+    story[static_cast<std::size_t>(storedRecord(packed, k, final).end - 1)] =
+        old.at<1>(was.end - 1)[0];
   }
   return story;
 }
@@ -291,10 +280,10 @@ Bytes rebuildStory(const InputFile& target, const std::vector<Entry>& before,
 // keep their name.
 Bytes rebuildSongs(const Bytes& archive, const std::vector<Entry>& after) {
   std::map<std::string, std::string> stored;  // by the file debundle writes
-  const std::int16_t count = int16At(archive, 0);
-  for (int j = 0; j < count; ++j) {
-    const Bytes entry = bytesAt(archive, directorySize(kSongEntrySize, j), kSongEntrySize);
-    const std::string name = SongEntry::decodeFrom(std::span(entry).first<kSongEntrySize>()).name;
+  const ArchiveView view(archive);
+  for (int j = 0; j < view.int16At(0); ++j) {
+    const std::string name =
+        SongEntry::decodeFrom(view.at<kSongEntrySize>(directorySize(kSongEntrySize, j))).name;
     stored.emplace(upperCase(name) + std::string(kSongExtension), name);
   }
   std::vector<InputFile> songs;
@@ -347,9 +336,7 @@ Replaced replaceEntries(const InputFile& target, KnownFile known,
   for (const EntryChange& change : changes) {
     const std::size_t index = entryIndex(kind, target, before, change.entry);
     touchOnce(target, before, index, touched);
-    // Pictures count from 1.GIF, images from after walls' header.
-    const std::size_t first = kind == ArchiveKind::Walls ? 1 : 0;
-    after[index].bytes = unpackedForm(kind, index - first, change.file);
+    after[index].bytes = unpackedForm(kind, index - headerEntries(kind), change.file);
     changedBy.emplace(index, change.file.name);
   }
   if (kind == ArchiveKind::Songs) editSongs(target, before, edits, touched, after);
