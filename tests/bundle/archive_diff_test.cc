@@ -55,8 +55,11 @@ TEST(ArchiveDiff, FilesOfOneKind) {
       (std::vector<std::string>{"WALLS.BND: image 7 changed", "WALLS.BND: image 300 changed"}));
   EXPECT_EQ(refusalOf([&] { fileDifferences(walls, sampleArchive(ArchiveKind::Boards)); }),
             "BOARDS.BND: is not of the kind of WALLS.BND");
-  EXPECT_EQ(refusalOf([&] { fileDifferences(walls, samplePlainFiles(ArchiveKind::Walls)[0]); }),
-            "WALLS.DAT: is not of the kind of WALLS.BND");
+  // The images file against the archive it came from.
+  InputFile dat = samplePlainFiles(ArchiveKind::Walls)[0];
+  EXPECT_EQ(fileDifferences(walls, dat), std::vector<std::string>{});
+  std::fill_n(dat.bytes.begin() + 1024 + 4096 * 447, 1, 0xEE);
+  EXPECT_EQ(fileDifferences(dat, walls), std::vector<std::string>{"WALLS.DAT: image 447 changed"});
 }
 
 }  // namespace

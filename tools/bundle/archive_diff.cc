@@ -83,7 +83,9 @@ std::vector<std::string> fileDifferences(const InputFile& a, const InputFile& b)
   const std::optional<KnownFile> namedB = knownFileOf(b.name);
   const KnownFile knownA = namedA ? *namedA : namedB ? *namedB : knownFile(a.name);
   const KnownFile knownB = namedB.value_or(knownA);
-  if (knownA.kind != knownB.kind || knownA.unpacked != knownB.unpacked) {
+  // An archive and its images file compare too: what it unpacks to, and
+  // what that became.
+  if (knownA.kind != knownB.kind) {
     refuse(b.name, "is not of the kind of " + a.name);
   }
   const std::string name = upperCase(baseName((namedA ? a : b).name));

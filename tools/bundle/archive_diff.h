@@ -15,7 +15,7 @@ namespace debundle {
 // "record 9 removed", "the songs are in another order": from `a` to `b`.
 std::vector<std::string> entryDifferences(const std::vector<Entry>& a, const std::vector<Entry>& b);
 
-// Two archives (or images files) of one kind, told by their names (one
+// Two archives (or images files, or one of each) of one kind, told by their names (one
 // name is enough); each line starts with that name, upper case:
 // "WALLS.BND: image 12 changed".
 std::vector<std::string> fileDifferences(const InputFile& a, const InputFile& b);
