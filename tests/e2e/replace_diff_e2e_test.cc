@@ -11,6 +11,7 @@
 #include "bundle/sample_set.h"
 #include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
+#include "support/failure_matchers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -182,12 +183,28 @@ TEST(ReplaceEndToEnd, RefusalsWriteNothing) {
   }
 }
 
+// The new archive goes to a file of its own first: when the disk is full,
+// the archive stays as it was and nothing is left beside it.
+TEST(ReplaceEndToEnd, AFullDiskLeavesTheArchiveAsItWas) {
+  NEEDS_FILE_SIZE_LIMIT();
+  TempDir folder;
+  const Bytes walls = sampleArchive(ArchiveKind::Walls).bytes;
+  folder.write("WALLS.BND", walls);
+  folder.write("I.RAW", runImage(5));
+  const RunResult result = runBundle(folder.path(), {"replace", "WALLS.BND", "9=I.RAW"}, 100000);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.errors, "bundle: WALLS.BND: no space left\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"I.RAW", "WALLS.BND"}));
+  EXPECT_EQ(folder.read("WALLS.BND"), walls);
+}
+
 // diff: 0 when equal, 1 with a line per difference, 2 on error; two game
 // folders whose archives are named in any case.
 TEST(DiffEndToEnd, ExitStatusAndLines) {
   TempDir folder;
   std::filesystem::create_directories(folder / "old");
   std::filesystem::create_directories(folder / "new");
+  std::filesystem::create_directories(folder / "bad");
   for (const KnownArchive& archive : kArchives) {
     const std::string name(archive.archiveName);
     folder.write("old/" + name, sampleArchive(archive.kind).bytes);
@@ -199,6 +216,8 @@ TEST(DiffEndToEnd, ExitStatusAndLines) {
     }
   }
   folder.write("I.RAW", runImage(5));
+  // "con" is a device name, which debundle refuses to write.
+  folder.write("bad/SONGS.BND", songArchive(2, {{"intro", 26}, {"con", 29}}, "abcdefg"));
   const RunResult equal = runBundle(folder.path(), {"diff", "old/WALLS.BND", "new/walls.bnd"});
   EXPECT_EQ(equal.exitStatus, 0) << equal.errors;
   EXPECT_EQ(equal.output, "");
@@ -221,12 +240,15 @@ TEST(DiffEndToEnd, ExitStatusAndLines) {
       {{"diff", "old", "I.RAW"}, "bundle: I.RAW: is not a folder, as old is\n"},
       {{"diff", "I.RAW", "old"}, "bundle: old: is a folder, and I.RAW is not\n"},
       {{"diff", "old/WALLS.BND"}, "bundle: usage: bundle diff A B\nTry 'bundle --help'.\n"},
+      {{"diff", "old/SONGS.BND", "bad/SONGS.BND"},
+       "bundle: bad/SONGS.BND: debundle stops: Bad file name in module DEBUNDL  at address "
+       "PPPP:PPPP\n"},
   };
   for (const auto& e : errors) {
     const RunResult result = runBundle(folder.path(), e.args);
     EXPECT_EQ(result.exitStatus, 2) << e.errors;
     EXPECT_EQ(result.output, "") << e.errors;
-    EXPECT_EQ(result.errors, e.errors);
+    EXPECT_EQ(withoutPlaces(result.errors), e.errors);
   }
 }
 
