@@ -161,8 +161,6 @@ int check(const Invocation& call) {
   return unpacking.clean() ? 0 : kRefused;
 }
 
-// A whole number from `least` to `most`, or a usage error naming the option.
-// Digits alone: no sign, no blanks.
 // "ENTRY=FILE" or "OLD=NEW": split at the first "=", both sides given.
 std::pair<std::string, std::string> splitPair(std::string_view form, std::string_view text) {
   const std::size_t equals = text.find('=');
@@ -221,6 +219,8 @@ int diff(const Invocation& call) {
   return lines.empty() ? 0 : kRefused;
 }
 
+// A whole number from `least` to `most`, or a usage error naming the option.
+// Digits alone: no sign, no blanks.
 int numberOption(std::string_view option, std::string_view text, int least, int most) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
