@@ -201,13 +201,14 @@ std::optional<std::size_t> firstMisfit(const std::vector<StoredBlock>& blocks,
 // that relied on what the blocks before it left (the tail of the image
 // buffer, or dictionary entries it never defined) is encoded anew when that
 // changed.
-Bytes rebuildWallsOrBoards(ArchiveKind kind, const Bytes& archive, std::vector<Entry> after,
+Bytes rebuildWallsOrBoards(ArchiveKind kind, const InputFile& target,
+                           const std::vector<Entry>& after,
                            const std::map<std::size_t, std::string>& changedBy,
                            std::vector<std::string>& notes) {
   const WallBoardVariant& variant = wallBoardVariant(kind);
   const std::size_t first = headerEntries(kind);
   const std::vector<Entry> images(after.begin() + static_cast<std::ptrdiff_t>(first), after.end());
-  std::vector<StoredBlock> blocks = storedBlocks(ArchiveView(archive), variant);
+  std::vector<StoredBlock> blocks = storedBlocks(ArchiveView(target.bytes), variant);
   std::set<std::size_t> encoded;
   for (const auto& [entry, file] : changedBy) {
     blocks[entry - first] = encodedBlock(images[entry - first].bytes);
@@ -224,11 +225,10 @@ Bytes rebuildWallsOrBoards(ArchiveKind kind, const Bytes& archive, std::vector<E
       refuse(changed->second, image + " does not fit one block: its codes hold " + holds);
     }
     if (!encoded.insert(j).second) {
-      refuse(knownArchive(kind).archiveName,
-             image +
-                 " relies on what the images before it leave, and no block of its own "
-                 "holds it: its codes hold " +
-                 holds);
+      refuse(target.name, image +
+                              " relies on what the images before it leave, and no block of its own "
+                              "holds it: its codes hold " +
+                              holds);
     }
     blocks[j] = encodedBlock(images[j].bytes);
     notes.push_back(image + " stored anew: its block relied on what the images before it left");
@@ -349,7 +349,7 @@ Replaced replaceEntries(const InputFile& target, KnownFile known,
   switch (kind) {
     case ArchiveKind::Walls:
     case ArchiveKind::Boards:
-      replaced.bytes = rebuildWallsOrBoards(kind, target.bytes, after, changedBy, replaced.notes);
+      replaced.bytes = rebuildWallsOrBoards(kind, target, after, changedBy, replaced.notes);
       break;
     case ArchiveKind::Story:
       replaced.bytes = rebuildStory(target, before, after);
