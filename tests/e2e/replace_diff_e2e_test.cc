@@ -34,10 +34,6 @@ Files debundled(const KnownArchive& archive, const Bytes& bytes) {
   return files;
 }
 
-const KnownArchive& archiveOf(ArchiveKind kind) {
-  return knownArchive(kind);
-}
-
 // Unpack, change one entry of each kind in place, unpack again: the
 // changed file is as given, every other one byte-identical.
 TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
@@ -79,7 +75,7 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
        }},
   };
   for (const auto& c : cases) {
-    const KnownArchive& archive = archiveOf(c.kind);
+    const KnownArchive& archive = knownArchive(c.kind);
     const std::string name(archive.archiveName);
     TempDir folder;
     folder.write(name, sampleArchive(c.kind).bytes);
