@@ -37,7 +37,7 @@ done <<'TABLE'
 _debundle|debundle |boards songs sounds story tanvo walls
 _debundle|debundle s|songs sounds story
 _debundle|debundle walls |
-_bundle|bundle |--help --version boards check list pack preview sample songs sounds story tanvo unpack walls
+_bundle|bundle |--help --version boards check diff list pack preview replace sample songs sounds story tanvo unpack walls
 _bundle|bundle s|sample songs sounds story
 _bundle|bundle --|--help --version
 _bundle|bundle walls |WALLS.DAT boards.dat songs.d
@@ -61,5 +61,13 @@ _bundle|bundle check --kind |boards songs sounds story tanvo walls
 _bundle|bundle check --kind so|songs sounds
 _bundle|bundle walls -o n|notes.txt
 _bundle|bundle preview --scale |
+_bundle|bundle r|replace
+_bundle|bundle replace |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
+# bash splits ENTRY=FILE at the "=" into three words.
+_bundle|bundle replace sounds.bnd bark = a|a.wav
+_bundle|bundle replace -|--add --force --help --keep-lf --remove --rename -o
+_bundle|bundle replace SONGS.BND --add b|boards.dat boss.tun
+_bundle|bundle diff |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
+_bundle|bundle diff -|--help
 TABLE
 exit "$failed"

@@ -183,6 +183,8 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
       {"preview", {"-o", "--force", "--columns", "--scale", "--only", "--palette", "-h"}},
       {"list", {"--kind", "-h"}},
       {"check", {"--kind", "-h"}},
+      {"replace", {"-o", "--force", "--keep-lf", "--add", "--remove", "--rename", "-h"}},
+      {"diff", {"-h"}},
   };
   for (const KnownArchive& archive : kArchives) {
     options[std::string(archive.word)] = {"-o", "--force", "-h"};

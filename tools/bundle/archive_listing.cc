@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/ascii.h"
+#include "bundle/archive_view.h"
 #include "convert/directory_count.h"
 #include "convert/picture_format.h"
 #include "convert/song_format.h"
@@ -14,30 +15,6 @@
 
 namespace debundle {
 namespace {
-
-// The archive as the file layer reads it: bytes past the end are zeros.
-class ArchiveView {
- public:
-  explicit ArchiveView(const Bytes& bytes) : bytes_(bytes) {}
-
-  std::int64_t size() const { return static_cast<std::int64_t>(bytes_.size()); }
-
-  template <std::size_t kCount>
-  std::array<std::uint8_t, kCount> at(std::int64_t offset) const {
-    std::array<std::uint8_t, kCount> piece{};
-    for (std::size_t i = 0; i < kCount; ++i) {
-      const std::int64_t at = offset + static_cast<std::int64_t>(i);
-      if (at >= 0 && at < size()) piece[i] = bytes_[static_cast<std::size_t>(at)];
-    }
-    return piece;
-  }
-
-  std::int16_t int16At(std::int64_t offset) const { return decodeInt16(at<2>(offset).data()); }
-  std::int32_t int32At(std::int64_t offset) const { return decodeInt32(at<4>(offset).data()); }
-
- private:
-  const Bytes& bytes_;
-};
 
 std::string tabbed(std::initializer_list<std::string> fields) {
   std::string line;

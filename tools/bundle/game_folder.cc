@@ -31,6 +31,12 @@ FolderListing::FolderListing(const fs::path& folder) {
        entry.increment(error)) {
     names_.push_back(entry->path().filename().string());
   }
+  // A folder not there yet, or a file in its place, is told by whoever
+  // makes or requires it.
+  std::error_code ignored;
+  if (error && fs::is_directory(folder, ignored)) {
+    refuse(folder.string(), "cannot be read (" + error.message() + ")");
+  }
   std::sort(names_.begin(), names_.end());
 }
 

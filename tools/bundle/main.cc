@@ -21,9 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "bundle/archive_diff.h"
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
+#include "bundle/entry_replacement.h"
 #include "bundle/folder_commands.h"
 #include "bundle/game_folder.h"
 #include "bundle/png_writer.h"
@@ -48,6 +50,7 @@ struct Invocation {
   std::optional<std::string> output;                         // -o PATH
   std::optional<std::string> kind;                           // --kind KIND
   std::optional<std::string> columns, scale, palette, only;  // preview's
+  std::vector<std::string> added, removed, renamed;          // replace's, for songs
   bool force = false;
   bool empty = false;       // --empty
   bool keepLoneLf = false;  // --keep-lf
@@ -164,6 +167,71 @@ std::function<int(const Invocation&)> onFolders(FolderCommand command) {
   };
 }
 
+// "ENTRY=FILE" or "OLD=NEW": split at the first "=", both sides given.
+std::pair<std::string, std::string> splitPair(std::string_view form, std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
+    throw UsageError{"\"" + std::string(text) + "\" is not " + std::string(form)};
+  }
+  return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
+}
+
+// Writes over the archive itself unless -o names another file.
+int replace(const Invocation& call) {
+  expectOperands(call, 1, kAnyNumber);
+  const std::string& name = call.operands[0];
+  const KnownFile known = knownFile(name);
+  const InputLimit limit = entryFileLimit(known.kind);
+  std::vector<std::pair<std::string, std::string>> named;
+  for (std::size_t i = 1; i < call.operands.size(); ++i) {
+    named.push_back(splitPair("ENTRY=FILE", call.operands[i]));
+  }
+  SongEdits edits{{}, call.removed, {}};
+  for (const std::string& rename : call.renamed)
+    edits.renamed.push_back(splitPair("OLD=NEW", rename));
+  if (named.empty() && edits.empty() && call.added.empty()) {
+    throw UsageError{"replace needs ENTRY=FILE, or for songs --add, --remove or --rename"};
+  }
+  const InputFile target = readInput(name, archiveLimit());
+  std::vector<EntryChange> changes;
+  for (const auto& [entry, file] : named) {
+    InputFile input = readInput(file, limit);
+    // A record keeps the story's line ends, as the story command packs them.
+    if (known.kind == ArchiveKind::Story) {
+      input = storyToPack(std::move(input), call.keepLoneLf, std::cerr);
+    }
+    changes.push_back({entry, std::move(input)});
+  }
+  for (const std::string& song : call.added) edits.added.push_back(readInput(song, limit));
+  const Replaced replaced = replaceEntries(target, known, changes, edits);
+  for (const std::string& note : replaced.notes) std::cout << name << ": " << note << '\n';
+  if (call.output) {
+    writeFile(*call.output, replaced.bytes, call.force);
+  } else {
+    writeFile(name, replaced.bytes, true);
+  }
+  return 0;
+}
+
+// Exit status 0 when the two unpack alike, 1 when they differ.
+int diff(const Invocation& call) {
+  expectOperands(call, 2, 2);
+  const fs::path a(call.operands[0]);
+  const fs::path b(call.operands[1]);
+  std::error_code ignored;
+  const bool folders = fs::is_directory(a, ignored);
+  if (fs::is_directory(b, ignored) != folders) {
+    refuse(b.string(), folders ? "is not a folder, as " + a.string() + " is"
+                               : "is a folder, and " + a.string() + " is not");
+  }
+  const std::vector<std::string> lines =
+      folders ? folderDifferences(a, b)
+              : fileDifferences(readInput(a.string(), archiveLimit()),
+                                readInput(b.string(), archiveLimit()));
+  for (const std::string& line : lines) std::cout << line << '\n';
+  return lines.empty() ? 0 : kRefused;
+}
+
 // A whole number from `least` to `most`, or a usage error naming the option.
 // Digits alone: no sign, no blanks.
 int numberOption(std::string_view option, std::string_view text, int least, int most) {
@@ -221,6 +289,7 @@ struct Option {
   std::string help;        // lines in the command's help
   std::optional<std::string> Invocation::*text = nullptr;
   bool Invocation::*flag = nullptr;
+  std::vector<std::string> Invocation::*list = nullptr;  // given once or more
 };
 
 const Option kOutput{"-o", "PATH", "write to PATH instead of the default name in this folder",
@@ -246,9 +315,19 @@ const Option kPalette{"--palette", "FILE",
                       "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
                       &Invocation::palette};
 
+const Option kAdd{"--add", "FILE.TUN", "songs: add the song, after the others (repeatable)",
+                  nullptr, nullptr,    &Invocation::added};
+const Option kRemove{"--remove", "NAME",  "songs: remove the song (repeatable)",
+                     nullptr,    nullptr, &Invocation::removed};
+const Option kRename{"--rename", "OLD=NEW", "songs: rename the song (repeatable)",
+                     nullptr,    nullptr,   &Invocation::renamed};
+const Option kReplaceOutput{"-o", "PATH", "write to PATH instead of over ARCHIVE",
+                            &Invocation::output};
+
 // Every option of every command, for telling a misplaced one from a typo.
-const std::array<const Option*, 9> kAllOptions{&kOutput, &kForce,   &kKind,  &kColumns,   &kScale,
-                                               &kOnly,   &kPalette, &kEmpty, &kKeepLoneLf};
+const std::array<const Option*, 12> kAllOptions{&kOutput,     &kForce, &kKind,    &kColumns,
+                                                &kScale,      &kOnly,  &kPalette, &kEmpty,
+                                                &kKeepLoneLf, &kAdd,   &kRemove,  &kRename};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
 const std::array<const Option*, 3> kStoryOptions{&kOutput, &kForce, &kKeepLoneLf};
 const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
@@ -258,6 +337,8 @@ const std::array<const Option*, 1> kSampleOptions{&kForce};
 const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
                                                    &kScale,  &kOnly,  &kPalette};
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
+const std::array<const Option*, 6> kReplaceOptions{&kReplaceOutput, &kForce,  &kKeepLoneLf,
+                                                   &kAdd,           &kRemove, &kRename};
 
 struct Command {
   std::string_view name;
@@ -266,9 +347,10 @@ struct Command {
   std::string_view details;  // more lines for the command's own help
   std::span<const Option* const> options;
   std::function<int(const Invocation&)> run;
+  int refusedStatus = kRefused;  // the exit status of a refusal
 };
 
-const std::array<Command, 12> kCommands{{
+const std::array<Command, 14> kCommands{{
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
      kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
     {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
@@ -316,7 +398,31 @@ const std::array<Command, 12> kCommands{{
      "A single archive also shows each file it unpacks to.\n"
      "Exit status 0 only when debundle would unpack every one cleanly.",
      kArchiveOptions, check},
+    {"replace", "replace ARCHIVE ENTRY=FILE...",
+     "Replaces entries, keeping the others as they are.",
+     "ENTRY=FILE: an image's number (from 0) and 4,096 raw bytes, a sound's name and a\n"
+     "WAV file, a song's name and a .TUN file, a picture's number (1 to 3) and a GIF,\n"
+     "or a story record's number (from 0) and its text. ARCHIVE may also be WALLS.DAT\n"
+     "or BOARDS.DAT. The result is unpacked in memory and every other entry proven\n"
+     "unchanged before anything is written; without -o, ARCHIVE is replaced whole.",
+     kReplaceOptions, replace},
+    {"diff",
+     "diff A B",
+     "Tells how two archives or game folders differ.",
+     "Compares what they unpack to, entry by entry: one line per entry changed, added,\n"
+     "removed or renamed. Exit status 0 when equal, 1 when they differ, 2 on error.",
+     {},
+     diff,
+     kUsage},
 }};
+
+// How a refusal ends the command line `args`: diff keeps 1 for "differ".
+int refusedStatus(std::span<char* const> args) {
+  for (const Command& command : kCommands) {
+    if (!args.empty() && command.name == args[0]) return command.refusedStatus;
+  }
+  return kRefused;
+}
 
 // "-o PATH", "--force": an option as its help and its messages show it.
 std::string spelled(const Option& option) {
@@ -331,12 +437,20 @@ std::string spelled(const Option& option) {
 using HelpRows = std::vector<std::pair<std::string, std::string_view>>;
 
 // Two columns: the terms, then their help, each further help line indented
-// under the first.
+// under the first. A term too long for the column stands on a line of its
+// own, its help under it.
 void printTable(const HelpRows& rows) {
+  constexpr std::size_t kWidestColumn = 24;
   std::size_t widest = 0;
-  for (const auto& row : rows) widest = std::max(widest, row.first.size());
+  for (const auto& row : rows) {
+    if (row.first.size() <= kWidestColumn) widest = std::max(widest, row.first.size());
+  }
   for (const auto& [term, help] : rows) {
     std::string left = term;
+    if (left.size() > widest) {
+      std::cout << "  " << left << '\n';
+      left.clear();
+    }
     std::string_view rest = help;
     for (;;) {
       const std::size_t end = rest.find('\n');
@@ -402,6 +516,8 @@ Invocation parseOptions(const Command& command, std::span<char* const> args) {
         call.*(option->flag) = true;
       } else if (i + 1 == args.size()) {
         throw UsageError{std::string(arg) + " needs a value"};
+      } else if (option->list != nullptr) {
+        (call.*(option->list)).emplace_back(args[++i]);
       } else {
         call.*(option->text) = args[++i];
       }
@@ -450,17 +566,18 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  const std::span<char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
   try {
-    return debundle::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+    return debundle::run(args);
   } catch (const debundle::BundleError& error) {
     std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::kRefused;
+    return debundle::refusedStatus(args);
   } catch (const debundle::UsageError& error) {
     std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
     return debundle::kUsage;
   } catch (const std::exception& error) {
     // No memory, a file system error, or a fault: one line, never a crash.
     std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::kRefused;
+    return debundle::refusedStatus(args);
   }
 }

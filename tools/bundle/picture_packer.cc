@@ -4,27 +4,32 @@
 
 namespace debundle {
 
+Bytes paddedPicture(const InputFile& picture, std::size_t index) {
+  const auto size = static_cast<std::size_t>(pictureSize(kPictures.at(index)));
+  const std::string_view signature(
+      reinterpret_cast<const char*>(picture.bytes.data()),
+      std::min<std::size_t>(picture.bytes.size(), kPictureSignature.size()));
+  // Either GIF version: debundle writes the signature back as GIF87a.
+  if (signature != kPictureSignature && signature != "GIF89a")
+    refuse(picture.name, "is not a GIF picture");
+  if (picture.bytes.size() > size) {
+    refuse(picture.name, "is " + withThousands(static_cast<std::int64_t>(picture.bytes.size())) +
+                             " bytes long; picture " + std::to_string(index + 1) +
+                             " holds at most " + withThousands(static_cast<std::int64_t>(size)));
+  }
+  Bytes padded = picture.bytes;
+  padded.resize(size, 0);
+  return padded;
+}
+
 Bytes packPictures(std::span<const InputFile> pictures) {
   if (pictures.size() != kPictures.size()) {
     throw BundleError("tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF");
   }
   Bytes archive;
   for (std::size_t i = 0; i < kPictures.size(); ++i) {
-    const InputFile& picture = pictures[i];
-    const auto size = static_cast<std::size_t>(pictureSize(kPictures[i]));
-    const std::string_view signature(
-        reinterpret_cast<const char*>(picture.bytes.data()),
-        std::min<std::size_t>(picture.bytes.size(), kPictureSignature.size()));
-    // Either GIF version: debundle writes the signature back as GIF87a.
-    if (signature != kPictureSignature && signature != "GIF89a")
-      refuse(picture.name, "is not a GIF picture");
-    if (picture.bytes.size() > size) {
-      refuse(picture.name, "is " + withThousands(static_cast<std::int64_t>(picture.bytes.size())) +
-                               " bytes long; picture " + std::to_string(i + 1) + " holds at most " +
-                               withThousands(static_cast<std::int64_t>(size)));
-    }
-    archive.insert(archive.end(), picture.bytes.begin(), picture.bytes.end());
-    archive.resize(archive.size() + size - picture.bytes.size(), 0);
+    const Bytes padded = paddedPicture(pictures[i], i);
+    archive.insert(archive.end(), padded.begin(), padded.end());
   }
   return archive;
 }
