@@ -93,6 +93,36 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
   }
 }
 
+// A record written with LF line ends goes in as the story command packs a
+// story: each LF read as CR LF and said so, or with --keep-lf kept a byte.
+TEST(ReplaceEndToEnd, ARecordOfLfLineEndsIsReadAsTheStoryIs) {
+  const struct {
+    std::vector<std::string> extra;
+    std::string stored;  // the record as debundle writes it
+    std::string notes;
+  } cases[] = {
+      {{},
+       "Once\r\nupon\r\n",
+       "bundle: NEW.TXT: its lines end in LF alone; packed as if each were CR LF\n"},
+      {{"--keep-lf"}, "Once\nupon\n", ""},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    folder.write("STORY.BND", sampleArchive(ArchiveKind::Story).bytes);
+    folder.write("NEW.TXT", textBytes("Once\nupon\n"));
+    std::vector<std::string> args{"replace", "STORY.BND", "0=NEW.TXT"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult result = runBundle(folder.path(), args);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.errors, c.notes);
+    const Bytes story =
+        debundled(knownArchive(ArchiveKind::Story), folder.read("STORY.BND"))["STORY.DAT"];
+    const Bytes expected = textBytes(c.stored + "\\\r\n");
+    ASSERT_GE(story.size(), expected.size());
+    EXPECT_EQ(Bytes(story.begin(), story.begin() + std::ssize(expected)), expected);
+  }
+}
+
 // With -o the archive stays as it was, and an existing OUT needs --force.
 TEST(ReplaceEndToEnd, WritesToAnotherFile) {
   TempDir folder;
