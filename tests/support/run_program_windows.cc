@@ -52,8 +52,10 @@ HANDLE inheritable(const std::filesystem::path& file, DWORD access, DWORD dispos
 RunResult runProgram(const char* program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, std::string_view input,
                      StandardOutput output, FileSizeLimit) {
-  const std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                     ("debundle-run-" + std::to_string(GetCurrentProcessId()));
+  // A folder of its own per run: programs run side by side from one test
+  // must not share their capture files.
+  const TempDir captures;
+  const std::filesystem::path base = captures / "run";
   const auto inName = base.string() + ".in", outName = base.string() + ".out",
              errName = base.string() + ".err";
   std::ofstream(inName, std::ios::binary)
@@ -94,7 +96,6 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
   if (unread != nullptr) CloseHandle(unread);
   RunResult result{static_cast<int>(status), contentsOf(outName), contentsOf(errName),
                    static_cast<long>(memory.PeakWorkingSetSize / 1024)};
-  for (const auto& name : {inName, outName, errName}) std::filesystem::remove(name);
   return result;
 }
 
