@@ -25,7 +25,9 @@ for (let round = 0; round < rounds; ++round) {
     stdout: nowhere,
     returnOnExit: true,
   });
-  const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+  const instance = await WebAssembly.instantiate(module, {
+    wasi_snapshot_preview1: wasi.wasiImport,
+  });
   const status = wasi.start(instance);
   times.push(performance.now() - start);
   if (status !== 0) throw new Error(`debundle walls ended with ${status}`);

@@ -15,7 +15,7 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"
 "$build/bench/make_walls"
-run_wasi="node --no-warnings $here/../scripts/run_wasi.mjs $wasm/debundle.wasm walls"
+run_wasi="$here/../scripts/run_wasi $wasm/debundle.wasm walls"
 hyperfine -N --warmup 5 --runs 40 --export-csv commands.csv \
   "$build/debundle walls" "$run_wasi" >/dev/null 2>&1
 read -r compile first inside < <(node --no-warnings "$here/wasm_walls.mjs" "$wasm/debundle.wasm" 40)
