@@ -10,8 +10,6 @@
 namespace debundle {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The names both lists hold, in the order of `entries`.
 std::vector<std::string> sharedNames(const std::vector<Entry>& entries,
                                      const std::map<std::string, const Entry*>& other) {
@@ -82,7 +80,7 @@ std::vector<std::string> fileDifferences(const InputFile& a, const InputFile& b)
   return lines;
 }
 
-std::vector<std::string> folderDifferences(const fs::path& a, const fs::path& b) {
+std::vector<std::string> folderDifferences(const Path& a, const Path& b) {
   requireFolder(a);
   requireFolder(b);
   const FolderListing listedA(a);

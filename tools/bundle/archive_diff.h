@@ -2,12 +2,12 @@
 // to, compared entry by entry. One line per difference.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bundle/archive_entries.h"
+#include "bundle/file_system.h"
 
 namespace debundle {
 
@@ -22,7 +22,6 @@ std::vector<std::string> fileDifferences(const InputFile& a, const InputFile& b)
 
 // Two game folders: each archive found in either (its name in any case),
 // "SONGS.BND: only in DIR" where one lacks it.
-std::vector<std::string> folderDifferences(const std::filesystem::path& a,
-                                           const std::filesystem::path& b);
+std::vector<std::string> folderDifferences(const Path& a, const Path& b);
 
 }  // namespace debundle

@@ -100,9 +100,13 @@ std::vector<Entry> entriesOfFile(const InputFile& file, KnownFile known) {
     }
     return imageEntries(variant, file.bytes);
   }
-  const Unpacking unpacking = unpackInMemory(known.kind, file.bytes);
-  if (unpacking.failure) refuse(file.name, "debundle stops: " + *unpacking.failure);
-  return entriesOf(known.kind, unpacking.files);
+  std::vector<Entry> entries;
+  unpackInMemory(known.kind, file.bytes, [&](const Unpacking& unpacking) {
+    if (unpacking.failure) refuse(file.name, "debundle stops: " + *unpacking.failure);
+    entries = entriesOf(known.kind, unpacking.files);
+    return 0;
+  });
+  return entries;
 }
 
 Bytes joinedEntries(ArchiveKind kind, const std::vector<Entry>& entries) {

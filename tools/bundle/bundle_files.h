@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "bundle/file_system.h"
 #include "bundle/packing.h"
 #include "convert/archive_registry.h"
 
@@ -45,6 +45,6 @@ std::string systemReason(int error);
 // `path` stays as it was; a full disk is "FILE: no space left", a folder
 // that is not there "FILE: cannot be written: the folder DIR does not
 // exist".
-void writeWhole(const std::filesystem::path& path, const Bytes& bytes, bool replace);
+void writeWhole(const Path& path, const Bytes& bytes, bool replace);
 
 }  // namespace debundle

@@ -353,12 +353,14 @@ Replaced replaceEntries(const InputFile& target, KnownFile known,
       break;
   }
   // The proof: debundle unpacks the new archive to exactly these entries.
-  const Unpacking unpacking = unpackInMemory(kind, replaced.bytes);
-  if (unpacking.failure || entriesOf(kind, unpacking.files) != after) {
-    refuse(target.name,
-           "bundle could not rebuild it so that it unpacks as intended; nothing "
-           "was written");
-  }
+  unpackInMemory(kind, replaced.bytes, [&](const Unpacking& unpacking) {
+    if (unpacking.failure || entriesOf(kind, unpacking.files) != after) {
+      refuse(target.name,
+             "bundle could not rebuild it so that it unpacks as intended; nothing "
+             "was written");
+    }
+    return 0;
+  });
   return replaced;
 }
 

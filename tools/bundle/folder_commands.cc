@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/ascii.h"
+#include "base/failure.h"
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
@@ -16,8 +17,6 @@
 
 namespace debundle {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string counted(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -40,11 +39,11 @@ std::string namesOfAll(std::string_view KnownArchive::*name) {
 
 struct FoundArchive {
   const KnownArchive* known;
-  fs::path path;
+  Path path;
 };
 
 // The archives in `game`, in the table's order, found in any case.
-std::vector<FoundArchive> archivesIn(const fs::path& game) {
+std::vector<FoundArchive> archivesIn(const Path& game) {
   requireFolder(game);
   const FolderListing listing(game);
   std::vector<FoundArchive> found;
@@ -61,13 +60,12 @@ std::vector<FoundArchive> archivesIn(const fs::path& game) {
 // Writes files into a folder (made where missing): each goes to the name
 // that is there in any case, as debundle's outputs do, and none is written
 // while any of them exists, unless `force`.
-void writeAll(const fs::path& folder, const std::vector<InputFile>& files, bool force) {
+void writeAll(const Path& folder, const std::vector<InputFile>& files, bool force) {
   const FolderListing listing(folder);
-  std::vector<fs::path> targets;
+  std::vector<Path> targets;
   for (const InputFile& file : files) {
     targets.push_back(folder / listing.find(file.name).value_or(file.name));
-    std::error_code ignored;
-    if (!force && fs::exists(fs::symlink_status(targets.back(), ignored))) {
+    if (!force && anythingAt(targets.back())) {
       refuse(targets.back().string(), "exists; give --force to replace it");
     }
   }
@@ -85,44 +83,62 @@ struct UnpackedArchive {
   std::optional<std::string> failure;  // "FILE: reason"
 };
 
-UnpackedArchive unpackOne(const FoundArchive& found) {
+UnpackedArchive unpackedArchive(const FoundArchive& found, const Unpacking& unpacking) {
   UnpackedArchive result{found, {}, std::nullopt, {}, std::nullopt};
-  const std::string name = found.path.string();
-  try {
-    const Unpacking unpacking =
-        unpackInMemory(found.known->kind, readInput(name, archiveLimit()).bytes);
-    if (unpacking.failure) {
-      result.failure = name + ": debundle stops: " + *unpacking.failure;
-      return result;
-    }
-    result.warnings = unpacking.warnings;
-    std::vector<std::string> names;
-    for (const WrittenFile& file : unpacking.files) {
-      result.files.push_back({file.name, file.bytes});
-      names.push_back(file.name);
-    }
-    if (found.known->kind == ArchiveKind::Songs) {
-      result.songList = InputFile{std::string(kSongOrderName), songOrderFile(names)};
-    }
-  } catch (const BundleError& error) {
-    result.failure = error.what();
+  if (unpacking.failure) {
+    result.failure = found.path.string() + ": debundle stops: " + *unpacking.failure;
+    return result;
+  }
+  result.warnings = unpacking.warnings;
+  std::vector<std::string> names;
+  for (const WrittenFile& file : unpacking.files) {
+    result.files.push_back({file.name, file.bytes});
+    names.push_back(file.name);
+  }
+  if (found.known->kind == ArchiveKind::Songs) {
+    result.songList = InputFile{std::string(kSongOrderName), songOrderFile(names)};
   }
   return result;
 }
 
+// Unpacks the archives `found` in turn into `unpacked`, then runs `finish`.
+// Each archive is unpacked in the continuation of the one before it, so
+// that where debundle's failure cannot return (base/failure.h) the rest
+// are still unpacked and `finish` still decides the exit status.
+int unpackEach(std::span<const FoundArchive> found, std::vector<UnpackedArchive>& unpacked,
+               const std::function<int()>& finish) {
+  if (found.empty()) return finish();
+  const FoundArchive& archive = found.front();
+  std::optional<Bytes> bytes;
+  catching<BundleError>(
+      [&] {
+        bytes = readInput(archive.path.string(), archiveLimit()).bytes;
+        return 0;
+      },
+      [&](const BundleError& error) {
+        unpacked.push_back({archive, {}, std::nullopt, {}, std::string(error.what())});
+        return 0;
+      });
+  if (!bytes) return unpackEach(found.subspan(1), unpacked, finish);
+  return unpackInMemory(archive.known->kind, *bytes, [&](const Unpacking& unpacking) {
+    unpacked.push_back(unpackedArchive(archive, unpacking));
+    return unpackEach(found.subspan(1), unpacked, finish);
+  });
+}
+
 // The songs of `folder` in the list's order, then those it does not name
 // in name order; what differs from the list is told on `errors`.
-std::vector<std::string> songsInOrder(const fs::path& folder, const FolderListing& listing,
+std::vector<std::string> songsInOrder(const Path& folder, const FolderListing& listing,
                                       std::vector<std::string> songs, std::ostream& errors) {
   const auto list = listing.find(kSongOrderName);
   if (!list) {
     if (!songs.empty()) {
-      errors << "bundle: " << (folder / kSongOrderName).string()
+      errors << "bundle: " << (folder / std::string(kSongOrderName)).string()
              << ": no such file; the songs are packed in name order\n";
     }
     return songs;
   }
-  const fs::path listPath = folder / *list;
+  const Path listPath = folder / *list;
   std::vector<std::string> ordered;
   for (const std::string& listed : readSongOrder(readInput(listPath.string(), songOrderLimit()))) {
     const auto song = std::find_if(songs.begin(), songs.end(), [&](const std::string& s) {
@@ -146,7 +162,7 @@ std::vector<std::string> songsInOrder(const fs::path& folder, const FolderListin
 
 // The names of the plain files of `kind` in the folder, in the order its
 // packer takes them; nothing when the folder holds none of them.
-std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const fs::path& folder,
+std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const Path& folder,
                                                    const FolderListing& listing,
                                                    std::ostream& errors) {
   const KnownArchive& known = knownArchive(kind);
@@ -203,8 +219,8 @@ void printFor(std::ostream& out, const std::string& name, std::string_view text)
   out << name << ": " << text << '\n';
 }
 
-bool checkOne(const std::string& name, ArchiveKind kind, bool showWrites, std::ostream& out) {
-  const Unpacking unpacking = unpackInMemory(kind, readInput(name, archiveLimit()).bytes);
+void printCheck(const std::string& name, const Unpacking& unpacking, bool showWrites,
+                std::ostream& out) {
   if (showWrites) {
     for (const WrittenFile& file : unpacking.files) {
       printFor(out, name,
@@ -228,47 +244,58 @@ bool checkOne(const std::string& name, ArchiveKind kind, bool showWrites, std::o
   } else {
     printFor(out, name, "unpacks cleanly into " + count);
   }
-  return unpacking.clean();
+}
+
+// Where debundle's failure cannot return (base/failure.h), the program ends
+// after the first archive it stops on, with check's status for it.
+bool checkOne(const std::string& name, ArchiveKind kind, bool showWrites, std::ostream& out) {
+  const Bytes archive = readInput(name, archiveLimit()).bytes;
+  return unpackInMemory(kind, archive, [&](const Unpacking& unpacking) {
+           printCheck(name, unpacking, showWrites, out);
+           return unpacking.clean() ? 0 : 1;
+         }) == 0;
 }
 
 }  // namespace
 
-int unpackGame(const fs::path& game, const fs::path& into, const FolderChoices& choices,
-               std::ostream& out, std::ostream& errors) {
+int unpackGame(const Path& game, const Path& into, const FolderChoices& choices, std::ostream& out,
+               std::ostream& errors) {
+  const std::vector<FoundArchive> found = archivesIn(game);
   std::vector<UnpackedArchive> unpacked;
-  std::vector<InputFile> outputs;
-  for (const FoundArchive& found : archivesIn(game)) {
-    const UnpackedArchive& archive = unpacked.emplace_back(unpackOne(found));
-    outputs.insert(outputs.end(), archive.files.begin(), archive.files.end());
-    if (archive.songList) outputs.push_back(*archive.songList);
-  }
-  writeAll(into, outputs, choices.force);
-  std::size_t failed = 0;
-  std::size_t files = 0;
-  for (const UnpackedArchive& archive : unpacked) {
-    const std::string name = archive.archive.path.string();
-    if (archive.failure) {
-      errors << "bundle: " << *archive.failure << '\n';
-      ++failed;
-      continue;
+  return unpackEach(found, unpacked, [&] {
+    std::vector<InputFile> outputs;
+    for (const UnpackedArchive& archive : unpacked) {
+      outputs.insert(outputs.end(), archive.files.begin(), archive.files.end());
+      if (archive.songList) outputs.push_back(*archive.songList);
     }
-    for (const std::string& warning : archive.warnings) {
-      errors << "bundle: " << name << ": warning: " << warning << '\n';
+    writeAll(into, outputs, choices.force);
+    std::size_t failed = 0;
+    std::size_t files = 0;
+    for (const UnpackedArchive& archive : unpacked) {
+      const std::string name = archive.archive.path.string();
+      if (archive.failure) {
+        errors << "bundle: " << *archive.failure << '\n';
+        ++failed;
+        continue;
+      }
+      for (const std::string& warning : archive.warnings) {
+        errors << "bundle: " << name << ": warning: " << warning << '\n';
+      }
+      files += archive.files.size();
+      out << name << ": " << counted(archive.files.size(), "file", "files") << ", "
+          << byteTotal(archive.files) << (archive.songList ? ", and " + archive.songList->name : "")
+          << '\n';
     }
-    files += archive.files.size();
-    out << name << ": " << counted(archive.files.size(), "file", "files") << ", "
-        << byteTotal(archive.files) << (archive.songList ? ", and " + archive.songList->name : "")
-        << '\n';
-  }
-  out << "unpacked " << (failed == 0 ? "" : std::to_string(unpacked.size() - failed) + " of ")
-      << counted(unpacked.size(), "archive", "archives") << " into " << into.string() << ": "
-      << counted(files, "file", "files")
-      << (failed == 0 ? "" : "; " + std::to_string(failed) + " failed") << '\n';
-  return failed == 0 ? 0 : 1;
+    out << "unpacked " << (failed == 0 ? "" : std::to_string(unpacked.size() - failed) + " of ")
+        << counted(unpacked.size(), "archive", "archives") << " into " << into.string() << ": "
+        << counted(files, "file", "files")
+        << (failed == 0 ? "" : "; " + std::to_string(failed) + " failed") << '\n';
+    return failed == 0 ? 0 : 1;
+  });
 }
 
-int packGame(const fs::path& folder, const fs::path& game, const FolderChoices& choices,
-             std::ostream& out, std::ostream& errors) {
+int packGame(const Path& folder, const Path& game, const FolderChoices& choices, std::ostream& out,
+             std::ostream& errors) {
   requireFolder(folder);
   const FolderListing listing(folder);
   std::vector<InputFile> archives;
@@ -302,24 +329,28 @@ int packGame(const fs::path& folder, const fs::path& game, const FolderChoices& 
 int checkArchives(std::span<const std::string> operands, std::optional<ArchiveKind> kind,
                   std::ostream& out, std::ostream& errors) {
   // With a kind given, every operand is an archive of it, a folder none.
-  const auto isFolder = [&](const std::string& operand) {
-    return !kind && fs::is_directory(operand);
+  const auto isFolderOfArchives = [&](const std::string& operand) {
+    return !kind && isFolder(operand);
   };
-  const bool single = operands.size() == 1 && !isFolder(operands[0]);
+  const bool single = operands.size() == 1 && !isFolderOfArchives(operands[0]);
   bool clean = true;
   // An archive that cannot be checked is told, and the others still are.
   const auto guarded = [&](const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const BundleError& error) {
-      out.flush();
-      errors << "bundle: " << error.what() << '\n';
-      clean = false;
-    }
+    catching<BundleError>(
+        [&] {
+          step();
+          return 0;
+        },
+        [&](const BundleError& error) {
+          out.flush();
+          errors << "bundle: " << error.what() << '\n';
+          clean = false;
+          return 0;
+        });
   };
   for (const std::string& operand : operands) {
     guarded([&] {
-      if (isFolder(operand)) {
+      if (isFolderOfArchives(operand)) {
         for (const FoundArchive& found : archivesIn(operand)) {
           guarded([&] {
             clean = checkOne(found.path.string(), found.known->kind, false, out) && clean;

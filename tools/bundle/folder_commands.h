@@ -4,12 +4,12 @@
 // and what a user should notice on `errors`, and returns the exit status.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 
+#include "bundle/file_system.h"
 #include "convert/archive_registry.h"
 
 namespace debundle {
@@ -23,14 +23,14 @@ struct FolderChoices {
 // into `into` (made where missing) with the song list beside the songs. An
 // archive debundle stops on is reported with its failure and writes
 // nothing; the others are still unpacked. 1 when any failed.
-int unpackGame(const std::filesystem::path& game, const std::filesystem::path& into,
-               const FolderChoices& choices, std::ostream& out, std::ostream& errors);
+int unpackGame(const Path& game, const Path& into, const FolderChoices& choices, std::ostream& out,
+               std::ostream& errors);
 
 // Every archive whose plain files `folder` holds, packed into `game`; songs
 // in the song list's order, sounds placed by their names. All are packed
 // in memory before the first is written.
-int packGame(const std::filesystem::path& folder, const std::filesystem::path& game,
-             const FolderChoices& choices, std::ostream& out, std::ostream& errors);
+int packGame(const Path& folder, const Path& game, const FolderChoices& choices, std::ostream& out,
+             std::ostream& errors);
 
 // Each operand an archive (of `kind`, or the kind its name tells) or, with
 // no kind given, a folder of archives: per archive at most kProblemsShown problems and one

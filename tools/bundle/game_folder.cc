@@ -7,34 +7,24 @@
 
 namespace debundle {
 
-namespace fs = std::filesystem;
-
-void requireFolder(const fs::path& folder) {
-  std::error_code error;
-  const fs::file_status status = fs::status(folder, error);
-  if (!fs::exists(status)) refuse(folder.string(), "no such folder");
-  if (!fs::is_directory(status)) refuse(folder.string(), "is not a folder");
+void requireFolder(const Path& folder) {
+  if (!anythingAt(folder)) refuse(folder.string(), "no such folder");
+  if (!isFolder(folder)) refuse(folder.string(), "is not a folder");
 }
 
-void makeFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) {
+void makeFolder(const Path& folder) {
+  if (const std::error_code error = makeFolders(folder)) {
     requireFolder(folder);  // a file there says so
     refuse(folder.string(), "cannot be made (" + error.message() + ")");
   }
 }
 
-FolderListing::FolderListing(const fs::path& folder) {
+FolderListing::FolderListing(const Path& folder) {
   std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    names_.push_back(entry->path().filename().string());
-  }
+  names_ = folderNames(folder, error);
   // A folder not there yet, or a file in its place, is told by whoever
   // makes or requires it.
-  std::error_code ignored;
-  if (error && fs::is_directory(folder, ignored)) {
+  if (error && isFolder(folder)) {
     refuse(folder.string(), "cannot be read (" + error.message() + ")");
   }
   std::sort(names_.begin(), names_.end());

@@ -4,26 +4,27 @@
 // that matches in byte order.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bundle/file_system.h"
+
 namespace debundle {
 
 // Refuses a path that is no folder: "DIR: no such folder", "DIR: is not a
 // folder".
-void requireFolder(const std::filesystem::path& folder);
+void requireFolder(const Path& folder);
 
 // Makes the folder, and those above it, where missing.
-void makeFolder(const std::filesystem::path& folder);
+void makeFolder(const Path& folder);
 
 // The names in a folder when it was listed; none for a folder that is not
 // there yet.
 class FolderListing {
  public:
-  explicit FolderListing(const std::filesystem::path& folder);
+  explicit FolderListing(const Path& folder);
 
   // The entry named `name`, whatever the case of either.
   std::optional<std::string> find(std::string_view name) const;

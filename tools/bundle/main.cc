@@ -11,7 +11,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -25,11 +24,15 @@
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
-#include "bundle/entry_replacement.h"
 #include "bundle/folder_commands.h"
 #include "bundle/game_folder.h"
+#ifdef BUNDLE_REPLACE
+#include "bundle/entry_replacement.h"
+#endif
+#ifdef BUNDLE_PREVIEW
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
+#endif
 #include "bundle/sample_set.h"
 #include "bundle/story_line_ends.h"
 #include "bundle/unpacking.h"
@@ -38,8 +41,6 @@
 
 namespace debundle {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kRefused = 1;  // bad input, or an archive that check finds faulty
 constexpr int kUsage = 2;    // a command line bundle does not understand
@@ -61,21 +62,29 @@ struct UsageError {
   std::string message;
 };
 
+int reportUsage(const UsageError& error) {
+  std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
+  return kUsage;
+}
+
+[[noreturn]] void refuseUsage(const std::string& message) {
+  raise(UsageError{message}, reportUsage);
+}
+
 std::vector<InputFile> readInputs(const Invocation& call, const InputLimit& limit) {
   std::vector<InputFile> inputs;
   for (const std::string& path : call.operands) inputs.push_back(readInput(path, limit));
   return inputs;
 }
 
-void refuseIfExists(const fs::path& path, bool force) {
-  std::error_code ignored;
-  if (!force && fs::exists(fs::symlink_status(path, ignored))) {
+void refuseIfExists(const Path& path, bool force) {
+  if (!force && anythingAt(path)) {
     refuse(path.string(), "exists; give --force to replace it");
   }
 }
 
 // Writes the whole file or nothing, then tells what it wrote.
-void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
+void writeFile(const Path& path, const Bytes& bytes, bool force) {
   refuseIfExists(path, force);
   writeWhole(path, bytes, force);
   std::cout << path.string() << ": " << withThousands(static_cast<std::int64_t>(bytes.size()))
@@ -84,7 +93,7 @@ void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
 
 void expectOperands(const Invocation& call, std::size_t least, std::size_t most) {
   if (call.operands.size() < least || call.operands.size() > most) {
-    throw UsageError{"usage: bundle " + std::string(call.synopsis)};
+    refuseUsage("usage: bundle " + std::string(call.synopsis));
   }
 }
 
@@ -94,7 +103,7 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
 std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t least,
                                               std::size_t most) {
   return [=](const Invocation& call) {
-    if (call.empty && !call.operands.empty()) throw UsageError{"--empty takes no files"};
+    if (call.empty && !call.operands.empty()) refuseUsage("--empty takes no files");
     if (!call.empty) expectOperands(call, least, most);
     std::vector<InputFile> inputs = readInputs(call, plainFileLimit(kind));
     if (kind == ArchiveKind::Story) {
@@ -102,7 +111,7 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
     }
     const Bytes archive = packArchive(kind, inputs);
     const std::string_view name = knownArchive(kind).archiveName;
-    writeFile(call.output ? fs::path(*call.output) : fs::path(name), archive, call.force);
+    writeFile(call.output ? Path(*call.output) : Path(std::string(name)), archive, call.force);
     return 0;
   };
 }
@@ -111,7 +120,7 @@ constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
 int sample(const Invocation& call) {
   expectOperands(call, 0, 1);
-  const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
+  const Path folder = call.operands.empty() ? Path(".") : Path(call.operands[0]);
   const std::vector<InputFile> archives = sampleArchives();
   for (const InputFile& archive : archives) refuseIfExists(folder / archive.name, call.force);
   makeFolder(folder);
@@ -125,7 +134,7 @@ int sample(const Invocation& call) {
 std::optional<ArchiveKind> kindWord(const Invocation& call) {
   if (!call.kind) return std::nullopt;
   if (const auto kind = kindOfWord(*call.kind)) return *kind;
-  throw UsageError{"unknown kind \"" + *call.kind + "\""};
+  refuseUsage("unknown kind \"" + *call.kind + "\"");
 }
 
 ArchiveKind kindOf(const Invocation& call) {
@@ -140,11 +149,12 @@ int list(const Invocation& call) {
   const std::string& name = call.operands[0];
   const Bytes archive = readInput(name, archiveLimit()).bytes;
   for (const std::string& entry : listEntries(kind, archive)) std::cout << entry << '\n';
-  const Unpacking unpacking = unpackInMemory(kind, archive);
-  if (!unpacking.failure) return 0;
-  std::cout.flush();
-  std::cerr << "bundle: " << name << ": debundle stops: " << *unpacking.failure << '\n';
-  return kRefused;
+  return unpackInMemory(kind, archive, [&](const Unpacking& unpacking) {
+    if (!unpacking.failure) return 0;
+    std::cout.flush();
+    std::cerr << "bundle: " << name << ": debundle stops: " << *unpacking.failure << '\n';
+    return kRefused;
+  });
 }
 
 // What debundle would write, what it does without a word, and how it ends.
@@ -155,23 +165,24 @@ int check(const Invocation& call) {
 
 // unpack and pack: from the folder named (this one without a name) into
 // -o DIR (this one without it).
-using FolderCommand = int (*)(const fs::path& from, const fs::path& into, const FolderChoices&,
+using FolderCommand = int (*)(const Path& from, const Path& into, const FolderChoices&,
                               std::ostream& out, std::ostream& errors);
 
 std::function<int(const Invocation&)> onFolders(FolderCommand command) {
   return [=](const Invocation& call) {
     expectOperands(call, 0, 1);
-    const fs::path from = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
-    const fs::path into = call.output ? fs::path(*call.output) : fs::path(".");
+    const Path from = call.operands.empty() ? Path(".") : Path(call.operands[0]);
+    const Path into = call.output ? Path(*call.output) : Path(".");
     return command(from, into, {call.force, call.keepLoneLf}, std::cout, std::cerr);
   };
 }
 
+#ifdef BUNDLE_REPLACE
 // "ENTRY=FILE" or "OLD=NEW": split at the first "=", both sides given.
 std::pair<std::string, std::string> splitPair(std::string_view form, std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size()) {
-    throw UsageError{"\"" + std::string(text) + "\" is not " + std::string(form)};
+    refuseUsage("\"" + std::string(text) + "\" is not " + std::string(form));
   }
   return {std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))};
 }
@@ -190,7 +201,7 @@ int replace(const Invocation& call) {
   for (const std::string& rename : call.renamed)
     edits.renamed.push_back(splitPair("OLD=NEW", rename));
   if (named.empty() && edits.empty() && call.added.empty()) {
-    throw UsageError{"replace needs ENTRY=FILE, or for songs --add, --remove or --rename"};
+    refuseUsage("replace needs ENTRY=FILE, or for songs --add, --remove or --rename");
   }
   const InputFile target = readInput(name, archiveLimit());
   std::vector<EntryChange> changes;
@@ -212,15 +223,15 @@ int replace(const Invocation& call) {
   }
   return 0;
 }
+#endif
 
 // Exit status 0 when the two unpack alike, 1 when they differ.
 int diff(const Invocation& call) {
   expectOperands(call, 2, 2);
-  const fs::path a(call.operands[0]);
-  const fs::path b(call.operands[1]);
-  std::error_code ignored;
-  const bool folders = fs::is_directory(a, ignored);
-  if (fs::is_directory(b, ignored) != folders) {
+  const Path a(call.operands[0]);
+  const Path b(call.operands[1]);
+  const bool folders = isFolder(a);
+  if (isFolder(b) != folders) {
     refuse(b.string(), folders ? "is not a folder, as " + a.string() + " is"
                                : "is a folder, and " + a.string() + " is not");
   }
@@ -232,6 +243,10 @@ int diff(const Invocation& call) {
   return lines.empty() ? 0 : kRefused;
 }
 
+// preview draws its sheet as a PNG, with libpng: a build without libpng
+// (the WebAssembly one) has no preview command.
+#ifdef BUNDLE_PREVIEW
+
 // A whole number from `least` to `most`, or a usage error naming the option.
 // Digits alone: no sign, no blanks.
 int numberOption(std::string_view option, std::string_view text, int least, int most) {
@@ -239,8 +254,8 @@ int numberOption(std::string_view option, std::string_view text, int least, int 
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
       end != text.data() + text.size() || value < least || value > most) {
-    throw UsageError{std::string(option) + " takes a number from " + std::to_string(least) +
-                     " to " + std::to_string(most)};
+    refuseUsage(std::string(option) + " takes a number from " + std::to_string(least) + " to " +
+                std::to_string(most));
   }
   return value;
 }
@@ -253,7 +268,7 @@ int preview(const Invocation& call) {
   if (call.scale) options.scale = numberOption("--scale", *call.scale, 1, 8);
   if (call.only) {
     const auto dash = call.only->find('-');
-    if (dash == std::string::npos) throw UsageError{"--only takes a range A-B"};
+    if (dash == std::string::npos) refuseUsage("--only takes a range A-B");
     options.first = numberOption("--only", call.only->substr(0, dash), 0, kWalls.blockCount - 1);
     options.last = numberOption("--only", call.only->substr(dash + 1), 0, kWalls.blockCount - 1);
   }
@@ -265,11 +280,13 @@ int preview(const Invocation& call) {
               << "; drawn are the images it writes before\n";
   }
   const Bytes png = encodePng(drawSheet(source, images.bytes, options));
-  const fs::path target = call.output ? fs::path(*call.output)
-                                      : fs::path(baseName(source.name)).replace_extension(".png");
+  const Path target =
+      call.output ? Path(*call.output) : Path(baseName(source.name)).replace_extension(".png");
   writeFile(target, png, call.force);
   return 0;
 }
+
+#endif
 
 // "walls, boards, ... or tanvo": the words --kind takes.
 std::string kindWords() {
@@ -334,11 +351,15 @@ const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
 const std::array<const Option*, 2> kUnpackOptions{&kFolderOutput, &kForce};
 const std::array<const Option*, 3> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf};
 const std::array<const Option*, 1> kSampleOptions{&kForce};
+#ifdef BUNDLE_PREVIEW
 const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
                                                    &kScale,  &kOnly,  &kPalette};
+#endif
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
+#ifdef BUNDLE_REPLACE
 const std::array<const Option*, 6> kReplaceOptions{&kReplaceOutput, &kForce,  &kKeepLoneLf,
                                                    &kAdd,           &kRemove, &kRename};
+#endif
 
 struct Command {
   std::string_view name;
@@ -350,7 +371,7 @@ struct Command {
   int refusedStatus = kRefused;  // the exit status of a refusal
 };
 
-const std::array<Command, 14> kCommands{{
+const Command kCommands[] = {
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
      kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
     {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
@@ -384,10 +405,12 @@ const std::array<Command, 14> kCommands{{
      kFolderPackOptions, onFolders(packGame)},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
+#ifdef BUNDLE_PREVIEW
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
      "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
      "writes its 64 x 64 images in a grid to FILE.png unless -o names it.",
      kPreviewOptions, preview},
+#endif
     {"list", "list ARCHIVE", "Shows what an archive holds, one line per entry.",
      "Fields separated by tabs: index, name (where the format has one), offset,\n"
      "length, and for walls and boards the block's W and code-stream size.",
@@ -398,6 +421,7 @@ const std::array<Command, 14> kCommands{{
      "A single archive also shows each file it unpacks to.\n"
      "Exit status 0 only when debundle would unpack every one cleanly.",
      kArchiveOptions, check},
+#ifdef BUNDLE_REPLACE
     {"replace", "replace ARCHIVE ENTRY=FILE...",
      "Replaces entries, keeping the others as they are.",
      "ENTRY=FILE: an image's number (from 0) and 4,096 raw bytes, a sound's name and a\n"
@@ -406,6 +430,7 @@ const std::array<Command, 14> kCommands{{
      "or BOARDS.DAT. The result is unpacked in memory and every other entry proven\n"
      "unchanged before anything is written; without -o, ARCHIVE is replaced whole.",
      kReplaceOptions, replace},
+#endif
     {"diff",
      "diff A B",
      "Tells how two archives or game folders differ.",
@@ -414,15 +439,7 @@ const std::array<Command, 14> kCommands{{
      {},
      diff,
      kUsage},
-}};
-
-// How a refusal ends the command line `args`: diff keeps 1 for "differ".
-int refusedStatus(std::span<char* const> args) {
-  for (const Command& command : kCommands) {
-    if (!args.empty() && command.name == args[0]) return command.refusedStatus;
-  }
-  return kRefused;
-}
+};
 
 // "-o PATH", "--force": an option as its help and its messages show it.
 std::string spelled(const Option& option) {
@@ -500,8 +517,8 @@ const Option* optionNamed(std::span<const Option* const> options, std::string_vi
   for (const Option* option : command.options) {
     taken += (taken.empty() ? "" : ", ") + spelled(*option);
   }
-  throw UsageError{std::string(command.name) + " takes no option " + std::string(arg) +
-                   (taken.empty() ? "" : "; it takes " + taken)};
+  refuseUsage(std::string(command.name) + " takes no option " + std::string(arg) +
+              (taken.empty() ? "" : "; it takes " + taken));
 }
 
 Invocation parseOptions(const Command& command, std::span<char* const> args) {
@@ -515,7 +532,7 @@ Invocation parseOptions(const Command& command, std::span<char* const> args) {
       if (option->flag != nullptr) {
         call.*(option->flag) = true;
       } else if (i + 1 == args.size()) {
-        throw UsageError{std::string(arg) + " needs a value"};
+        refuseUsage(std::string(arg) + " needs a value");
       } else if (option->list != nullptr) {
         (call.*(option->list)).emplace_back(args[++i]);
       } else {
@@ -524,7 +541,7 @@ Invocation parseOptions(const Command& command, std::span<char* const> args) {
     } else if (optionNamed(kAllOptions, arg) != nullptr) {
       refuseMisplaced(command, arg);
     } else if (arg.starts_with('-') && arg.size() > 1) {
-      throw UsageError{"unknown option " + std::string(arg)};
+      refuseUsage("unknown option " + std::string(arg));
     } else {
       call.operands.emplace_back(arg);
     }
@@ -541,9 +558,10 @@ int run(std::span<char* const> args) {
     std::cout << "bundle " << DEBUNDLE_VERSION << '\n';
     return 0;
   }
-  const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const Command& c) { return c.name == args[0]; });
-  if (command == kCommands.end()) throw UsageError{"unknown command " + std::string(args[0])};
+  if (command == std::end(kCommands)) refuseUsage("unknown command " + std::string(args[0]));
+  refusalsEndWith(command->refusedStatus);
   const Invocation call = parseOptions(*command, args.subspan(1));
   if (call.help) {
     printCommandHelp(*command);
@@ -567,17 +585,14 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   const std::span<char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
-  try {
-    return debundle::run(args);
-  } catch (const debundle::BundleError& error) {
-    std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::refusedStatus(args);
-  } catch (const debundle::UsageError& error) {
-    std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
-    return debundle::kUsage;
-  } catch (const std::exception& error) {
-    // No memory, a file system error, or a fault: one line, never a crash.
-    std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::refusedStatus(args);
-  }
+  // A usage error, a refusal (a BundleError), a failure outside a debundle
+  // run or a fault: one message, never a crash.
+  return debundle::catchFailure(
+      [&] {
+        return debundle::catching<debundle::UsageError>([&] { return debundle::run(args); },
+                                                        debundle::reportUsage);
+      },
+      {.report =
+           [](const debundle::Failure& failure) { return debundle::reportRefusal(failure.what()); },
+       .fault = debundle::reportRefusal});
 }

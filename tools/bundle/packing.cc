@@ -1,6 +1,27 @@
 #include "bundle/packing.h"
 
+#include <iostream>
+
+#include "base/failure.h"
+
 namespace debundle {
+
+namespace {
+int gRefusedStatus = 1;
+}  // namespace
+
+int reportRefusal(const char* what) {
+  std::cerr << "bundle: " << what << '\n';
+  return gRefusedStatus;
+}
+
+void refusalsEndWith(int status) {
+  gRefusedStatus = status;
+}
+
+void raiseRefusal(const std::string& message) {
+  raise(BundleError(message), [](const BundleError& error) { return reportRefusal(error.what()); });
+}
 
 std::string baseName(std::string_view path) {
   const auto slash = path.find_last_of("/\\");

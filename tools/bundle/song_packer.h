@@ -3,17 +3,11 @@
 // names differ only in case would unpack as one, and are refused.
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
 
 #include "bundle/packing.h"
 
 namespace debundle {
-
-// Why debundle would refuse a song of this name (its failure message), or
-// nothing when it takes it.
-std::optional<std::string> songNameRefusal(const std::string& name);
 
 Bytes packSongs(std::span<const InputFile> songs);
 
