@@ -1,0 +1,78 @@
+// Runs one WebAssembly command (debundle or bundle) to its end: the files
+// given make up its working folder in memory, standard input is empty, and
+// standard output and error go to one transcript. Posts back the exit status,
+// the transcript and every file the folder holds then. The page ends this
+// worker to cancel a run.
+import {
+  ConsoleStdout,
+  File,
+  OpenFile,
+  PreopenDirectory,
+  WASI,
+} from './node_modules/@bjorn3/browser_wasi_shim/dist/index.js';
+
+// The shim turns path bytes into strings with TextDecoder and back with
+// TextEncoder, as UTF-8, which would make two names that differ only in bytes
+// that are not UTF-8 one file. In this worker both keep one character per
+// byte, so every name the program makes is its own file, its bytes intact.
+globalThis.TextDecoder = class {
+  decode(bytes = new Uint8Array()) {
+    return Array.from(new Uint8Array(bytes), (byte) => String.fromCharCode(byte)).join('');
+  }
+};
+globalThis.TextEncoder = class {
+  encode(text = '') {
+    return Uint8Array.from(text, (character) => character.charCodeAt(0) & 0xff);
+  }
+};
+
+function nameBytes(name) {
+  return Uint8Array.from(name, (character) => character.charCodeAt(0));
+}
+
+function concatenated(chunks) {
+  const all = new Uint8Array(chunks.reduce((size, chunk) => size + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    all.set(chunk, at);
+    at += chunk.length;
+  }
+  return all;
+}
+
+async function run({ module, args, files }) {
+  const folder = new Map(files.map(({ name, bytes }) => [name, new File(bytes)]));
+  const transcript = [];
+  const output = new ConsoleStdout((bytes) => transcript.push(bytes.slice()));
+  const stdin = new OpenFile(new File(new Uint8Array(), { readonly: true }));
+  const wasi = new WASI(args, [], [stdin, output, output, new PreopenDirectory('.', folder)]);
+  const instance = await WebAssembly.instantiate(module, {
+    wasi_snapshot_preview1: wasi.wasiImport,
+  });
+  let status;
+  let crash = null;
+  try {
+    status = wasi.start(instance);
+  } catch (error) {
+    status = null;
+    crash = String(error);
+  }
+  const written = [];
+  for (const [name, entry] of folder) {
+    if (entry instanceof File) written.push({ name: nameBytes(name), bytes: entry.data });
+  }
+  return { status, crash, transcript: concatenated(transcript), files: written };
+}
+
+self.onmessage = async ({ data }) => {
+  let result;
+  try {
+    result = await run(data);
+  } catch (error) {
+    result = { status: null, crash: String(error), transcript: new Uint8Array(), files: [] };
+  }
+  // A file linked under two names holds one buffer; each is moved once.
+  const buffers = new Set([result.transcript.buffer]);
+  for (const { name, bytes } of result.files) buffers.add(name.buffer).add(bytes.buffer);
+  self.postMessage(result, [...buffers]);
+};
