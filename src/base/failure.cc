@@ -1,5 +1,7 @@
 #include "base/failure.h"
 
+#include <cstdio>
+#include <new>
 #include <utility>
 
 namespace debundle {
@@ -65,8 +67,128 @@ const char* Failure::what() const noexcept {
   return messageText(code_);
 }
 
+#ifdef __cpp_exceptions
+
 void fail(FailureCode code, const Where& where) {
   throw Failure(code, where);
 }
+
+int catchFailure(const std::function<int()>& run, const FailureCatch& handling) {
+  int status = 0;
+  try {
+    status = run();
+  } catch (const Failure& failure) {
+    status = handling.report(failure);
+  } catch (const std::bad_alloc& shortage) {
+    if (handling.shortagePlace) {
+      status = handling.report(Failure(FailureCode::OutOfStringSpace, *handling.shortagePlace));
+    } else if (handling.fault) {
+      status = handling.fault(shortage.what());
+    } else {
+      throw;
+    }
+  } catch (const std::exception& fault) {
+    if (!handling.fault) throw;
+    status = handling.fault(fault.what());
+  }
+  return handling.ended ? handling.ended(status) : status;
+}
+
+void allocateAt(const Where& where, const std::function<void()>& allocate) {
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    fail(FailureCode::OutOfStringSpace, where);
+  }
+}
+
+#else  // Without exceptions: each catching frame and each allocation place
+       // is a link in one chain on the stack, innermost first.
+
+namespace {
+
+struct Catcher {
+  const FailureCatch* handling;  // none for an allocation place
+  std::optional<Where> shortagePlace;
+  Catcher* outer;
+};
+
+Catcher* gInnermost = nullptr;
+
+// Ends the program in the frame `frame` with the status `handle` makes,
+// passed on to the frame's `ended`. A failure in the handlers themselves
+// goes to the frames outside, as a throw from a catch block would.
+[[noreturn]] void endIn(const Catcher& frame, const std::function<int()>& handle) {
+  gInnermost = frame.outer;
+  int status = handle();
+  if (frame.handling->ended) status = frame.handling->ended(status);
+  std::exit(status);
+}
+
+Catcher* innermostFrame() {
+  Catcher* catcher = gInnermost;
+  while (catcher != nullptr && catcher->handling == nullptr) catcher = catcher->outer;
+  return catcher;
+}
+
+// operator new's handler: the failure "Out of string space" at the nearest
+// place that names one, or else the nearest frame's fault.
+void noMemory() {
+  Catcher* catcher = gInnermost;
+  while (catcher != nullptr && !catcher->shortagePlace && catcher->handling == nullptr) {
+    catcher = catcher->outer;
+  }
+  if (catcher == nullptr || (!catcher->shortagePlace && !catcher->handling->fault)) {
+    std::fputs("out of memory\n", stderr);
+    std::abort();
+  }
+  if (catcher->shortagePlace) fail(FailureCode::OutOfStringSpace, *catcher->shortagePlace);
+  endIn(*catcher, [catcher] { return catcher->handling->fault(std::bad_alloc().what()); });
+}
+
+// Links `catcher` in for as long as it lives.
+class Linked {
+ public:
+  explicit Linked(Catcher& catcher) : catcher_(catcher) {
+    catcher_.outer = gInnermost;
+    gInnermost = &catcher_;
+    std::set_new_handler(noMemory);
+  }
+  ~Linked() { gInnermost = catcher_.outer; }
+  Linked(const Linked&) = delete;
+  Linked& operator=(const Linked&) = delete;
+
+ private:
+  Catcher& catcher_;
+};
+
+}  // namespace
+
+void fail(FailureCode code, const Where& where) {
+  Catcher* frame = innermostFrame();
+  if (frame == nullptr) {
+    std::fprintf(stderr, "%s\n", messageText(code));
+    std::abort();
+  }
+  endIn(*frame, [&] { return frame->handling->report(Failure(code, where)); });
+}
+
+int catchFailure(const std::function<int()>& run, const FailureCatch& handling) {
+  Catcher frame{&handling, handling.shortagePlace, nullptr};
+  int status = 0;
+  {
+    const Linked linked(frame);
+    status = run();
+  }
+  return handling.ended ? handling.ended(status) : status;
+}
+
+void allocateAt(const Where& where, const std::function<void()>& allocate) {
+  Catcher place{nullptr, where, nullptr};
+  const Linked linked(place);
+  allocate();
+}
+
+#endif
 
 }  // namespace debundle

@@ -1,18 +1,13 @@
 #include "fileio/byte_buffer.h"
 
 #include <algorithm>
-#include <new>
 
 #include "base/int_fields.h"
 
 namespace debundle {
 
 ByteBuffer::ByteBuffer(std::size_t count, const Where& where) {
-  try {
-    bytes_.resize(count);
-  } catch (const std::bad_alloc&) {
-    fail(FailureCode::OutOfStringSpace, where);
-  }
+  allocateAt(where, [&] { bytes_.resize(count); });
 }
 
 ByteBuffer zeros(std::int64_t count, const Where& where) {

@@ -3,19 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <ctime>
 #include <utility>
 
 #include "base/ascii.h"
+#include "platform/system_modes.h"
 
 namespace debundle {
 namespace {
@@ -26,24 +24,8 @@ constexpr int kDefaultWidth = 80;
 constexpr int kEscapeDelayMs = 50;
 constexpr long kPromptPauseNs = 150'000'000;
 
-// The terminal settings found at start, restored on every way out, also from
-// a termination signal.
-termios gSavedTerminal;
-volatile std::sig_atomic_t gTerminalChanged = 0;
-constexpr std::array kTerminationSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-void restoreTerminal() {
-  if (gTerminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
-  gTerminalChanged = 0;
-}
-
-void restoreAndDie(int signal) {
-  restoreTerminal();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
-constexpr std::array<std::pair<int, FailureCode>, 21> kErrnoFailures{{
+// WASI has no removable media, hence no numbers for their errors.
+constexpr std::pair<int, FailureCode> kErrnoFailures[] = {
     {ENOSPC, FailureCode::DiskFull},
     {EDQUOT, FailureCode::DiskFull},
     {EFBIG, FailureCode::DiskFull},
@@ -62,10 +44,12 @@ constexpr std::array<std::pair<int, FailureCode>, 21> kErrnoFailures{{
     {ESPIPE, FailureCode::DeviceIoError},
     {ENXIO, FailureCode::DeviceUnavailable},
     {ENODEV, FailureCode::DeviceUnavailable},
+#ifdef ENOMEDIUM
     {ENOMEDIUM, FailureCode::DiskNotReady},
     {EMEDIUMTYPE, FailureCode::DiskMediaError},
+#endif
     {ETIMEDOUT, FailureCode::DeviceTimeout},
-}};
+};
 
 // Terminal escape sequences (after the ESC) of the usual extended keys, with
 // the scan code a DOS program saw after the NUL. Others report code 0.
@@ -164,8 +148,7 @@ std::optional<std::string> findEntry(const std::string& directory, const std::st
 }
 
 PosixHost::PosixHost() {
-  // A closed pipe on standard output must not stop a conversion.
-  std::signal(SIGPIPE, SIG_IGN);
+  ignoreBrokenPipe();
 }
 
 bool PosixHost::inputIsConsole() {
@@ -177,11 +160,8 @@ bool PosixHost::outputIsConsole() {
 }
 
 int PosixHost::consoleWidth() {
-  winsize size{};
-  if (isatty(STDOUT_FILENO) && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
-  }
-  return kDefaultWidth;
+  const int columns = terminalColumns();
+  return columns > 0 ? columns : kDefaultWidth;
 }
 
 void PosixHost::writeOutput(std::span<const std::uint8_t> bytes) {
@@ -194,7 +174,7 @@ void PosixHost::writeOutput(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<std::string> PosixHost::waitKey() {
-  if (gTerminalChanged) return readTerminalKey();
+  if (inRawMode()) return readTerminalKey();
   const auto byte = readInputByte(-1);
   if (!byte) return std::nullopt;
   return std::string(1, *byte);
@@ -203,20 +183,11 @@ std::optional<std::string> PosixHost::waitKey() {
 void PosixHost::pauseAndDiscardKeys() {
   const timespec pause{0, kPromptPauseNs};
   nanosleep(&pause, nullptr);
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  discardTypedKeys();
 }
 
 void PosixHost::disableBreakChecking() {
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &gSavedTerminal) != 0) return;
-  termios raw = gSavedTerminal;
-  // No line editing, no echo, and the interrupt keys arrive as characters.
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  gTerminalChanged = 1;
-  for (const int signal : kTerminationSignals) std::signal(signal, restoreAndDie);
-  // TCSANOW keeps keys typed ahead: they are the menu's first answers.
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) gTerminalChanged = 0;
+  enterRawMode();
 }
 
 void PosixHost::restoreBreakChecking() {
@@ -277,9 +248,7 @@ int PosixHost::openArchive(const std::string& resolved, const Where& where) {
 int PosixHost::createOutput(const std::string& resolved, const Where& where) {
   struct stat entry;
   if (lstat(resolved.c_str(), &entry) == 0) {
-    const bool readOnly =
-        S_ISREG(entry.st_mode) && (entry.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    if (S_ISDIR(entry.st_mode) || readOnly || isOpen(identityOf(entry))) {
+    if (S_ISDIR(entry.st_mode) || markedReadOnly(entry) || isOpen(identityOf(entry))) {
       fail(FailureCode::PathFileAccessError, where);
     }
     struct stat target;

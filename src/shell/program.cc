@@ -1,8 +1,6 @@
 #include "shell/program.h"
 
 #include <cstdio>
-#include <exception>
-#include <new>
 
 #include "convert/power_table.h"
 #include "shell/choice_table.h"
@@ -76,18 +74,19 @@ int Program::reportFailure(const Failure& failure) {
   return kFailed;
 }
 
-int runDebundle(Host& host, std::string_view commandArgument, ConversionObserver* observer) {
+int runDebundle(Host& host, std::string_view commandArgument, ConversionObserver* observer,
+                const std::function<int(int status)>& ended) {
   Program program(host, observer);
-  try {
-    return program.run(commandArgument);
-  } catch (const Failure& failure) {
-    return program.reportFailure(failure);
-  } catch (const std::bad_alloc&) {
-    return program.reportFailure(Failure(FailureCode::OutOfStringSpace, Where::current()));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "debundle: %s\n", error.what());
-    return kFailed;
-  }
+  return catchFailure(
+      [&] { return program.run(commandArgument); },
+      {.report = [&](const Failure& failure) { return program.reportFailure(failure); },
+       .shortagePlace = Where::current(),
+       .fault =
+           [](const char* what) {
+             std::fprintf(stderr, "debundle: %s\n", what);
+             return kFailed;
+           },
+       .ended = ended});
 }
 
 }  // namespace debundle

@@ -3,6 +3,7 @@
 // the run either normally or with the failure report.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "base/failure.h"
@@ -57,9 +58,12 @@ class Program {
 
 // One whole run on `host`, as main makes it: a Failure ends in its report,
 // and so does a lack of memory anywhere ("Out of string space"); any other
-// exception ends the run with one line on standard error. Returns the exit
-// status.
+// exception ends the run with one line on standard error. Returns what
+// `ended` makes of the exit status, the status itself without it. Where a
+// failure cannot return here (a build without exceptions), `ended` is
+// called where it is raised and the program ends with its result.
 int runDebundle(Host& host, std::string_view commandArgument,
-                ConversionObserver* observer = nullptr);
+                ConversionObserver* observer = nullptr,
+                const std::function<int(int status)>& ended = nullptr);
 
 }  // namespace debundle
