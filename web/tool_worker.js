@@ -45,7 +45,9 @@ async function run({ module, args, files }) {
   const transcript = [];
   const output = new ConsoleStdout((bytes) => transcript.push(bytes.slice()));
   const stdin = new OpenFile(new File(new Uint8Array(), { readonly: true }));
-  const wasi = new WASI(args, [], [stdin, output, output, new PreopenDirectory('.', folder)]);
+  const wasi = new WASI(args, [], [stdin, output, output, new PreopenDirectory('.', folder)], {
+    debug: false,
+  });
   const instance = await WebAssembly.instantiate(module, {
     wasi_snapshot_preview1: wasi.wasiImport,
   });
