@@ -172,7 +172,7 @@ class ShownArchive {
     const stopped = unpacked.status !== 0;
     if (stopped) {
       const failure = $('.failure', this.section);
-      $('pre', failure).textContent = transcriptText(unpacked);
+      $('pre', failure).textContent = transcriptText(unpacked).trimEnd();
       failure.hidden = false;
     }
     this.view.show(this);

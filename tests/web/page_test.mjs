@@ -248,3 +248,123 @@ describe('archives of every kind of damage and name', () => {
     await closePage(page);
   });
 });
+
+describe('replacing a tile', () => {
+  test('a PNG dropped on a wall replaces it, and the new archive passes bundle check', async () => {
+    const page = await newPage();
+    await openFolder(page, sample.archives);
+    await page.selectOption('#palette', 'grey');
+    const png = await greyPatternPng(page);
+    await dropFiles(page, '#archive-walls .tile[data-index="7"]', [{ name: 'pattern.png', bytes: png, type: 'image/png' }]);
+    const link = page.getByRole('link', { name: 'Download WALLS.BND' });
+    await link.waitFor();
+    assert.match(await page.locator('#archive-walls .pack-status').textContent(),
+      /^Wall 7 replaced from pattern\.png\. WALLS\.BND: unpacks cleanly into 1 file\.$/);
+    const grey = Uint8Array.from({ length: 768 }, (_, i) => Math.floor(i / 3));
+    assert.deepEqual(await tilePixels(page, 'walls', 7), expectedPixels(greyPattern(), grey));
+    await page.locator('#archive-walls').screenshot({ path: path.join(screenshots, 'replaced.png') });
+
+    const folder = await temporaryFolder('replaced');
+    await writeFile(path.join(folder, 'WALLS.BND'), (await downloaded(page, () => link.click())).bytes);
+    assert.equal(nativeStatus('bundle', ['check', 'WALLS.BND'], folder).status, 0);
+    native('debundle', ['walls'], folder);
+    const expected = Buffer.from(await readFile(path.join(sample.unpacked, 'WALLS.DAT')));
+    expected.set(greyPattern(), kWallsHeader + 7 * kImage);
+    assert.ok((await readFile(path.join(folder, 'WALLS.DAT'))).equals(expected));
+
+    await dropFiles(page, '#archive-walls .tile[data-index="8"]', [{ name: 'notes.txt', bytes: Buffer.from('hi') }]);
+    assert.equal(await page.locator('#archive-walls .pack-status').textContent(), 'notes.txt is not a PNG file.');
+    await closePage(page);
+  });
+});
+
+// A WebAssembly command that never ends: (func (export "_start") (loop (br 0))).
+const kEndlessCommand = Buffer.from(
+  '0061736d01000000' + '010401600000' + '03020100' + '0503010001' + // header, type, function, memory
+  '071302066d656d6f72790200065f737461727400' + '00' + // exports memory and _start
+  '0a090107000340' + '0c000b0b', 'hex'); // code: loop, br 0, end
+
+test('a conversion that does not end can be cancelled, and the page answers meanwhile', async () => {
+  const page = await newPage();
+  await page.route('**/wasm/debundle.wasm', (route) =>
+    route.fulfill({ body: kEndlessCommand, contentType: 'application/wasm' }));
+  await page.setInputFiles('#folder-input', sample.archives);
+  const cancel = page.getByRole('button', { name: 'Cancel the conversion of WALLS.BND' });
+  await cancel.waitFor({ timeout: 10_000 });
+  await page.selectOption('#zoom', '3');
+  assert.equal(await page.locator('#archives').evaluate((e) => e.style.getPropertyValue('--zoom')), '3');
+  await page.screenshot({ path: path.join(screenshots, 'cancel.png') });
+  await cancel.click();
+  assert.equal(await page.locator('#archive-walls .progress-text').textContent(),
+    'Cancelled: nothing is shown for this archive.');
+  for (const word of ['boards', 'story', 'songs', 'sounds', 'tanvo']) {
+    await page.locator(`#archive-${word} .cancel`).click();
+  }
+  await shown(page);
+  assert.match(await page.locator('#status').textContent(), /6 did not convert fully/);
+  await closePage(page);
+});
+
+test('the page can be used by keyboard alone, every control reached and named', async () => {
+  const page = await newPage();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'folder-input');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await chooser.setFiles(sample.archives);
+  await shown(page);
+
+  // Every control the page shows, in document order, and the names Tab reaches.
+  const controls = await page.evaluate(() => {
+    const selector = 'a[href], button, input, select, summary, [tabindex]';
+    return Array.from(document.querySelectorAll(selector))
+      .filter((control) => control.checkVisibility() || control.matches('.visually-hidden'))
+      .filter((control) => !control.disabled && control.tabIndex >= 0)
+      .map((control, index) => {
+        control.dataset.control = index;
+        return index;
+      });
+  });
+  // Each name and role as Chromium's accessibility tree has it.
+  const cdp = await page.context().newCDPSession(page);
+  const accessible = async () => {
+    const { result } = await cdp.send('Runtime.evaluate', { expression: 'document.activeElement' });
+    const { nodes: [node] } = await cdp.send('Accessibility.getPartialAXTree',
+      { objectId: result.objectId, fetchRelatives: false });
+    return `${node.role?.value} "${node.name?.value ?? ''}"`;
+  };
+  const reached = [];
+  await page.focus('#folder-input');
+  for (let presses = 0; presses <= controls.length; ++presses) {
+    const focused = page.locator(':focus');
+    if ((await focused.count()) === 0) break;
+    const control = await focused.getAttribute('data-control');
+    if (reached.some(({ control: seen }) => seen === control)) break;
+    reached.push({ control, name: await accessible() });
+    await page.keyboard.press('Tab');
+  }
+  assert.deepEqual(reached.map(({ control }) => Number(control)), controls);
+  for (const { name } of reached) assert.match(name, /^\w+ "\S.*"$/, `unnamed: ${name}`);
+
+  // Each kind of control works from the keyboard.
+  await page.getByRole('combobox', { name: 'Palette' }).focus();
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.locator('#palette').inputValue(), 'grey');
+  await page.getByRole('button', { name: 'Play BATDIE.WAV' }).focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Stop BATDIE.WAV' }).waitFor();
+  await page.locator('#archive-boards .tile-number').focus();
+  await page.keyboard.type('12');
+  const png = await greyPatternPng(page);
+  const pngFile = path.join(await temporaryFolder('png'), 'board.png');
+  await writeFile(pngFile, png);
+  await page.keyboard.press('Tab');
+  const [pngChooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  await pngChooser.setFiles(pngFile);
+  await page.getByRole('link', { name: 'Download BOARDS.BND' }).waitFor();
+  assert.match(await page.locator('#archive-boards .pack-status').textContent(), /^Board 12 replaced/);
+  await page.getByRole('button', { name: 'Download everything as one ZIP' }).focus();
+  const zip = await downloaded(page, () => page.keyboard.press('Enter'));
+  assert.equal(zip.name, 'debundle.zip');
+  await closePage(page);
+});
