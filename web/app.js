@@ -2,7 +2,7 @@
 // archive in it, and shows what debundle writes.
 import { zipSync } from './node_modules/fflate/esm/browser.js';
 import { dosName, dosText } from './cp437.js';
-import { drawImage, gifPalette, greyPalette, imageFromPicture, kImageSize, kSide } from './images.js';
+import { drawImage, gifPalette, kGreyPalette, imageFromPicture, kImageSize, kSide } from './images.js';
 import { Cancelled, runTool, transcriptText } from './tools.js';
 
 // A run that takes longer than this offers to be cancelled.
@@ -435,7 +435,7 @@ function offerPalettes() {
 }
 
 function currentPalette() {
-  return shown.palettes.get($('#palette').value) ?? greyPalette();
+  return shown.palettes.get($('#palette').value) ?? kGreyPalette;
 }
 
 function redrawAllTiles() {

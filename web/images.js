@@ -6,11 +6,7 @@ export const kImageSize = kSide * kSide;
 const kColours = 256;
 
 /** The palette that shows each byte as that level of grey. */
-export function greyPalette() {
-  const palette = new Uint8Array(3 * kColours);
-  for (let i = 0; i < palette.length; ++i) palette[i] = Math.floor(i / 3);
-  return palette;
-}
+export const kGreyPalette = Uint8Array.from({ length: 3 * kColours }, (_, i) => Math.floor(i / 3));
 
 /**
  * A GIF's global colour table as a 256-colour palette (indices past its end
@@ -31,12 +27,21 @@ export function gifPalette(bytes) {
 export function drawImage(canvas, image, palette) {
   const context = canvas.getContext('2d');
   const pixels = context.createImageData(kSide, kSide);
-  for (let i = 0; i < kImageSize; ++i) {
-    const colour = image[i] * 3;
-    pixels.data.set(palette.subarray(colour, colour + 3), i * 4);
-    pixels.data[i * 4 + 3] = 255;
-  }
+  const rgba = new Uint32Array(pixels.data.buffer);
+  const colours = opaqueColours(palette);
+  for (let i = 0; i < kImageSize; ++i) rgba[i] = colours[image[i]];
   context.putImageData(pixels, 0, 0);
+}
+
+// Each palette colour as the four bytes R, G, B, 255 of one pixel.
+const coloursOf = new WeakMap();
+function opaqueColours(palette) {
+  if (!coloursOf.has(palette)) {
+    const pixel = new Uint8Array(4 * kColours);
+    for (let i = 0; i < kColours; ++i) pixel.set([...palette.subarray(i * 3, i * 3 + 3), 255], i * 4);
+    coloursOf.set(palette, new Uint32Array(pixel.buffer));
+  }
+  return coloursOf.get(palette);
 }
 
 /**

@@ -9,6 +9,7 @@ import {
   OpenFile,
   PreopenDirectory,
   WASI,
+  wasi as abi,
 } from './node_modules/@bjorn3/browser_wasi_shim/dist/index.js';
 
 // The shim turns path bytes into strings with TextDecoder and back with
@@ -24,6 +25,32 @@ globalThis.TextEncoder = class {
   encode(text = '') {
     return Uint8Array.from(text, (character) => character.charCodeAt(0) & 0xff);
   }
+};
+
+// The shim copies a file whole on every write that makes it longer, which
+// takes a WALLS.DAT written block by block hundreds of milliseconds. Here a
+// file's bytes are a view of a larger buffer that doubles when it fills.
+function writeAt(file, data, offset) {
+  const end = offset + data.byteLength;
+  const { buffer } = file.data;
+  if (end > buffer.byteLength) {
+    const larger = new Uint8Array(Math.max(end, 2 * buffer.byteLength));
+    larger.set(file.data);
+    file.data = larger.subarray(0, end);
+  } else if (end > file.data.byteLength) {
+    file.data = new Uint8Array(buffer, 0, end);
+  }
+  file.data.set(data, offset);
+}
+OpenFile.prototype.fd_pwrite = function (data, offset) {
+  if (this.file.readonly) return { ret: abi.ERRNO_BADF, nwritten: 0 };
+  writeAt(this.file, data, Number(offset));
+  return { ret: abi.ERRNO_SUCCESS, nwritten: data.byteLength };
+};
+OpenFile.prototype.fd_write = function (data) {
+  const written = this.fd_pwrite(data, this.file_pos);
+  this.file_pos += BigInt(written.nwritten);
+  return written;
 };
 
 function nameBytes(name) {
@@ -61,7 +88,7 @@ async function run({ module, args, files }) {
   }
   const written = [];
   for (const [name, entry] of folder) {
-    if (entry instanceof File) written.push({ name: nameBytes(name), bytes: entry.data });
+    if (entry instanceof File) written.push({ name: nameBytes(name), bytes: entry.data.slice() });
   }
   return { status, crash, transcript: concatenated(transcript), files: written };
 }

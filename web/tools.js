@@ -1,15 +1,18 @@
 // debundle and bundle as WebAssembly commands, each run in a worker of its
 // own so that no archive can hold up the page: a run can be cancelled at any
-// time, which ends its worker.
+// time, which ends its worker. Both programs are compiled, and a few workers
+// started, when the page loads, so that a folder opened finds them ready; a
+// worker that has finished a run takes the next one.
 
-const kModules = new Map();
+const kTools = ['debundle', 'bundle'];
+const kReadyWorkers = Math.min(navigator.hardwareConcurrency || 4, 12);
 
-function compiled(tool) {
-  if (!kModules.has(tool)) {
-    kModules.set(tool, WebAssembly.compileStreaming(fetch(new URL(`wasm/${tool}.wasm`, import.meta.url))));
-  }
-  return kModules.get(tool);
-}
+const modules = new Map(kTools.map((tool) => [tool,
+  WebAssembly.compileStreaming(fetch(new URL(`wasm/${tool}.wasm`, import.meta.url)))]));
+for (const compiling of modules.values()) compiling.catch(() => {});  // reported by each run
+
+const newWorker = () => new Worker(new URL('tool_worker.js', import.meta.url), { type: 'module' });
+const idle = Array.from({ length: kReadyWorkers }, newWorker);
 
 export class Cancelled extends Error {
   constructor() {
@@ -27,31 +30,29 @@ export class Cancelled extends Error {
  * then rejects with Cancelled.
  */
 export function runTool(tool, args, files) {
-  const worker = new Worker(new URL('tool_worker.js', import.meta.url), { type: 'module' });
+  const worker = idle.pop() ?? newWorker();
+  let settled = false;
   let cancel;
   const run = new Promise((resolve, reject) => {
-    cancel = () => {
-      worker.terminate();
-      reject(new Cancelled());
+    const end = (keepWorker, settle) => {
+      if (settled) return;
+      settled = true;
+      worker.onmessage = worker.onerror = null;
+      if (keepWorker) idle.push(worker);
+      else worker.terminate();
+      settle();
     };
-    worker.onmessage = ({ data }) => {
-      worker.terminate();
-      resolve(data);
-    };
-    worker.onerror = (event) => {
-      worker.terminate();
-      reject(new Error(event.message || `${tool} could not start`));
-    };
-    compiled(tool).then(
+    cancel = () => end(false, () => reject(new Cancelled()));
+    worker.onmessage = ({ data }) => end(true, () => resolve(data));
+    worker.onerror = (event) => end(false, () => reject(new Error(event.message || `${tool} could not start`)));
+    modules.get(tool).then(
       (module) => {
+        if (settled) return;
         const inputs = files.map(({ name, bytes }) => ({ name, bytes: bytes.slice() }));
         worker.postMessage({ module, args: [tool, ...args], files: inputs },
           inputs.map(({ bytes }) => bytes.buffer));
       },
-      (error) => {
-        worker.terminate();
-        reject(new Error(`${tool}.wasm could not be loaded: ${error.message}`));
-      },
+      (error) => end(true, () => reject(new Error(`${tool}.wasm could not be loaded: ${error.message}`))),
     );
   });
   return { run, cancel };
