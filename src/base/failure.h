@@ -84,15 +84,15 @@ struct FailureCatch {
   std::function<int(const Failure&)> report;
   // Where a lack of memory in the run is the failure "Out of string space";
   // without one a lack of memory is a fault like any other exception.
-  std::optional<Where> shortagePlace;
+  std::optional<Where> shortagePlace = std::nullopt;
   // Makes the exit status from any other exception, by its text; without it
   // such an exception passes on. Without exceptions only a lack of memory
   // comes here.
-  std::function<int(const char* what)> fault;
+  std::function<int(const char* what)> fault = nullptr;
   // The rest of the program, given the exit status however the run ended;
   // the status itself without it. A build without exceptions calls it where
   // the failure is raised and then ends the program with what it returns.
-  std::function<int(int status)> ended;
+  std::function<int(int status)> ended = nullptr;
 };
 
 // Runs `run` and returns `handling.ended` of its status, or of the status

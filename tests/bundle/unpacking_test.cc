@@ -25,6 +25,16 @@ Sizes sizesOf(const std::vector<WrittenFile>& files) {
   return sizes;
 }
 
+// What unpackInMemory reports, kept.
+Unpacking unpacked(ArchiveKind kind, const Bytes& archive) {
+  Unpacking unpacking;
+  unpackInMemory(kind, archive, [&](const Unpacking& reported) {
+    unpacking = reported;
+    return 0;
+  });
+  return unpacking;
+}
+
 std::string stopsWith(std::string_view message) {
   return std::string(message) + " in module DEBUNDL  at address PPPP:PPPP";
 }
@@ -33,7 +43,7 @@ std::string stopsWith(std::string_view message) {
 // the pictures come out padded with zeros to their fixed sizes.
 TEST(Unpacking, TheSampleArchivesUnpackCleanlyIntoTheirFiles) {
   for (const KnownArchive& known : kArchives) {
-    const Unpacking unpacking = unpackInMemory(known.kind, sampleArchive(known.kind).bytes);
+    const Unpacking unpacking = unpacked(known.kind, sampleArchive(known.kind).bytes);
     EXPECT_TRUE(unpacking.clean()) << known.word << ": " << unpacking.failure.value_or("")
                                    << (unpacking.warnings.empty() ? "" : unpacking.warnings[0]);
     const std::vector<InputFile> expected = samplePlainFiles(known.kind);
@@ -117,7 +127,7 @@ TEST(Unpacking, WhatDebundleDoesWithHostileArchives) {
     named.insert(archive.what);
     const auto found = expected.find(archive.what);
     if (found == expected.end()) continue;  // the cut samples: compared with debundle only
-    const Unpacking unpacking = unpackInMemory(archive.kind, archive.bytes);
+    const Unpacking unpacking = unpacked(archive.kind, archive.bytes);
     EXPECT_EQ(sizesOf(unpacking.files), found->second.files) << archive.what;
     EXPECT_EQ(unpacking.failure ? std::optional(withoutPlaces(*unpacking.failure)) : std::nullopt,
               found->second.failure)

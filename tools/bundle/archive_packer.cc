@@ -11,7 +11,7 @@ namespace {
 
 const InputFile& onlyFile(ArchiveKind kind, std::span<const InputFile> files) {
   if (files.size() != 1) {
-    throw BundleError(std::string(knownArchive(kind).word) + " takes exactly one file");
+    raiseRefusal(std::string(knownArchive(kind).word) + " takes exactly one file");
   }
   return files[0];
 }

@@ -25,8 +25,6 @@
 namespace debundle {
 namespace {
 
-namespace fs = std::filesystem;
-
 // How a new file reached its name: not at all, moved there, or given it as
 // a second name beside its own.
 enum class Placed { Not, Moved, Linked };
@@ -37,11 +35,11 @@ using FileStatus = struct _stat64;
 int statusOf(int file, FileStatus& status) {
   return _fstat64(file, &status);
 }
-int openToRead(const fs::path& path) {
+int openToRead(const Path& path) {
   return _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
 }
 // CREATE_NEW: fails when anything, a link included, has the name.
-int createNew(const fs::path& path) {
+int createNew(const Path& path) {
   return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 long readSome(int file, std::uint8_t* into, std::size_t count) {
@@ -58,7 +56,7 @@ int closeFile(int file) {
 }
 // Gives the file at `from` the name `to`; without `replace`, fails with
 // EEXIST when `to` exists, in the same step.
-Placed renameOnto(const fs::path& from, const fs::path& to, bool replace) {
+Placed renameOnto(const Path& from, const Path& to, bool replace) {
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   if (MoveFileExW(from.c_str(), to.c_str(), flags)) return Placed::Moved;
   const DWORD error = GetLastError();
@@ -71,10 +69,10 @@ int statusOf(int file, FileStatus& status) {
   return fstat(file, &status);
 }
 // Never waits: a FIFO opens at once, and is then refused as no regular file.
-int openToRead(const fs::path& path) {
+int openToRead(const Path& path) {
   return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
-int createNew(const fs::path& path) {
+int createNew(const Path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 long readSome(int file, std::uint8_t* into, std::size_t count) {
@@ -89,18 +87,17 @@ int flushToDisk(int file) {
 int closeFile(int file) {
   return ::close(file);
 }
-Placed moveOnto(const fs::path& from, const fs::path& to) {
+Placed moveOnto(const Path& from, const Path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? Placed::Moved : Placed::Not;
 }
-Placed renameOnto(const fs::path& from, const fs::path& to, bool replace) {
+Placed renameOnto(const Path& from, const Path& to, bool replace) {
   if (replace) return moveOnto(from, to);
   // A second name fails when `to` exists, in the same step; the new file's
   // own name is then removed with it.
   if (link(from.c_str(), to.c_str()) == 0) return Placed::Linked;
   // A file system without hard links: the check and the rename are two steps.
   if (errno != EPERM && errno != ENOTSUP) return Placed::Not;
-  std::error_code ignored;
-  if (fs::exists(fs::symlink_status(to, ignored))) {
+  if (anythingAt(to)) {
     errno = EEXIST;
     return Placed::Not;
   }
@@ -116,7 +113,7 @@ bool isDiskFull(int error) {
   return error == ENOSPC || error == EFBIG;
 }
 
-[[noreturn]] void refuseWrite(const fs::path& path, int error) {
+[[noreturn]] void refuseWrite(const Path& path, int error) {
   if (isDiskFull(error)) refuse(path.string(), "no space left");
   if (error == EEXIST) refuse(path.string(), "exists; give --force to replace it");
   refuse(path.string(), std::string("cannot be written (") + std::strerror(error) + ")");
@@ -153,7 +150,7 @@ class OpenFile {
 // renamed to the target.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const fs::path& target) {
+  explicit TemporaryFile(const Path& target) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -175,17 +172,16 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
     file_.reset();
-    std::error_code ignored;
-    if (!renamed_) fs::remove(path_, ignored);
+    if (!renamed_) removeFile(path_);
   }
 
   int file() const { return file_->get(); }
   bool close() { return file_->close(); }
-  const fs::path& path() const { return path_; }
+  const Path& path() const { return path_; }
   void renamed() { renamed_ = true; }
 
  private:
-  fs::path path_;
+  Path path_;
   std::optional<OpenFile> file_;
   bool renamed_ = false;
 };
@@ -229,10 +225,9 @@ InputLimit paletteLimit() {
 }
 
 InputFile readInput(const std::string& path, const InputLimit& limit) {
-  const int opened = openToRead(fs::path(path));
+  const int opened = openToRead(Path(path));
   if (opened < 0) {
-    std::error_code ignored;
-    refuse(path, fs::is_directory(path, ignored) ? "is a folder" : "cannot be read");
+    refuse(path, isFolder(path) ? "is a folder" : "cannot be read");
   }
   OpenFile file(opened);
   FileStatus status;
@@ -257,7 +252,7 @@ InputFile readInput(const std::string& path, const InputLimit& limit) {
   return {path, std::move(bytes)};
 }
 
-void writeWhole(const fs::path& path, const Bytes& bytes, bool replace) {
+void writeWhole(const Path& path, const Bytes& bytes, bool replace) {
   TemporaryFile temporary(path);
   for (std::size_t written = 0; written < bytes.size();) {
     const long count = writeSome(temporary.file(), bytes.data() + written, bytes.size() - written);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
+#include "bundle/file_system.h"
 #include "bundle/packing.h"
 #include "convert/archive_registry.h"
 
@@ -38,6 +38,6 @@ InputFile readInput(const std::string& path, const InputLimit& limit);
 // is replaced only when `replace` is set, and the check and the rename are
 // one step. On every failure the new file is removed and what was at
 // `path` stays as it was; a full disk is "FILE: no space left".
-void writeWhole(const std::filesystem::path& path, const Bytes& bytes, bool replace);
+void writeWhole(const Path& path, const Bytes& bytes, bool replace);
 
 }  // namespace debundle

@@ -1,8 +1,9 @@
 #include "bundle/lzw_encoder.h"
 
 #include <map>
-#include <stdexcept>
 #include <utility>
+
+#include "bundle/packing.h"
 
 namespace debundle {
 namespace {
@@ -31,7 +32,7 @@ std::vector<std::uint8_t> packCodes(std::span<const int> codes) {
 }
 
 EncodedBlock encodeBlock(std::span<const std::uint8_t> data) {
-  if (data.empty()) throw std::invalid_argument("a block holds at least one byte");
+  if (data.empty()) raiseRefusal("a block holds at least one byte");
   std::map<std::pair<int, int>, int> entries;  // (prefix code, byte) -> entry
   std::vector<int> codes;
   int current = data[0];

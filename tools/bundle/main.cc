@@ -11,7 +11,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -24,8 +23,10 @@
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
+#ifdef BUNDLE_PREVIEW
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
+#endif
 #include "bundle/sample_set.h"
 #include "bundle/unpacking.h"
 #include "convert/picture_format.h"
@@ -33,8 +34,6 @@
 
 namespace debundle {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kRefused = 1;  // bad input, or an archive that check finds faulty
 constexpr int kUsage = 2;    // a command line bundle does not understand
@@ -53,21 +52,29 @@ struct UsageError {
   std::string message;
 };
 
+int reportUsage(const UsageError& error) {
+  std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
+  return kUsage;
+}
+
+[[noreturn]] void refuseUsage(const std::string& message) {
+  raise(UsageError{message}, reportUsage);
+}
+
 std::vector<InputFile> readInputs(const Invocation& call, const InputLimit& limit) {
   std::vector<InputFile> inputs;
   for (const std::string& path : call.operands) inputs.push_back(readInput(path, limit));
   return inputs;
 }
 
-void refuseIfExists(const fs::path& path, bool force) {
-  std::error_code ignored;
-  if (!force && fs::exists(fs::symlink_status(path, ignored))) {
+void refuseIfExists(const Path& path, bool force) {
+  if (!force && anythingAt(path)) {
     refuse(path.string(), "exists; give --force to replace it");
   }
 }
 
 // Writes the whole file or nothing, then tells what it wrote.
-void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
+void writeFile(const Path& path, const Bytes& bytes, bool force) {
   refuseIfExists(path, force);
   writeWhole(path, bytes, force);
   std::cout << path.string() << ": " << withThousands(static_cast<std::int64_t>(bytes.size()))
@@ -76,7 +83,7 @@ void writeFile(const fs::path& path, const Bytes& bytes, bool force) {
 
 void expectOperands(const Invocation& call, std::size_t least, std::size_t most) {
   if (call.operands.size() < least || call.operands.size() > most) {
-    throw UsageError{"usage: bundle " + std::string(call.synopsis)};
+    refuseUsage("usage: bundle " + std::string(call.synopsis));
   }
 }
 
@@ -89,7 +96,7 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
     expectOperands(call, least, most);
     const Bytes archive = packArchive(kind, readInputs(call, plainFileLimit(kind)));
     const std::string_view name = knownArchive(kind).archiveName;
-    writeFile(call.output ? fs::path(*call.output) : fs::path(name), archive, call.force);
+    writeFile(call.output ? Path(*call.output) : Path(std::string(name)), archive, call.force);
     return 0;
   };
 }
@@ -98,11 +105,10 @@ constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
 int sample(const Invocation& call) {
   expectOperands(call, 0, 1);
-  const fs::path folder = call.operands.empty() ? fs::path(".") : fs::path(call.operands[0]);
+  const Path folder = call.operands.empty() ? Path(".") : Path(call.operands[0]);
   const std::vector<InputFile> archives = sampleArchives();
   for (const InputFile& archive : archives) refuseIfExists(folder / archive.name, call.force);
-  std::error_code error;
-  fs::create_directories(folder, error);
+  const std::error_code error = makeFolders(folder);
   if (error) refuse(folder.string(), "cannot be made (" + error.message() + ")");
   for (const InputFile& archive : archives) {
     writeFile(folder / archive.name, archive.bytes, call.force);
@@ -114,7 +120,7 @@ ArchiveKind kindOf(const Invocation& call) {
   expectOperands(call, 1, 1);
   if (call.kind) {
     if (const auto kind = kindOfWord(*call.kind)) return *kind;
-    throw UsageError{"unknown kind \"" + *call.kind + "\""};
+    refuseUsage("unknown kind \"" + *call.kind + "\"");
   }
   if (const auto kind = kindOfFile(call.operands[0])) return *kind;
   refuse(call.operands[0], "its kind is not told by its name; give --kind");
@@ -127,36 +133,43 @@ int list(const Invocation& call) {
   const std::string& name = call.operands[0];
   const Bytes archive = readInput(name, archiveLimit()).bytes;
   for (const std::string& entry : listEntries(kind, archive)) std::cout << entry << '\n';
-  const Unpacking unpacking = unpackInMemory(kind, archive);
-  if (!unpacking.failure) return 0;
-  std::cout.flush();
-  std::cerr << "bundle: " << name << ": debundle stops: " << *unpacking.failure << '\n';
-  return kRefused;
+  return unpackInMemory(kind, archive, [&](const Unpacking& unpacking) {
+    if (!unpacking.failure) return 0;
+    std::cout.flush();
+    std::cerr << "bundle: " << name << ": debundle stops: " << *unpacking.failure << '\n';
+    return kRefused;
+  });
 }
 
 // What debundle would write, what it does without a word, and how it ends.
 int check(const Invocation& call) {
   const ArchiveKind kind = kindOf(call);
   const std::string& name = call.operands[0];
-  const Unpacking unpacking = unpackInMemory(kind, readInput(name, archiveLimit()).bytes);
-  for (const WrittenFile& file : unpacking.files) {
-    std::cout << name << ": writes " << file.name << ", "
-              << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
-  }
-  for (const std::string& warning : unpacking.warnings) {
-    std::cout << name << ": warning: " << warning << '\n';
-  }
-  const std::size_t files = unpacking.files.size();
-  const std::string count = std::to_string(files) + (files == 1 ? " file" : " files");
-  if (unpacking.failure) {
-    std::cout << name << ": debundle stops: " << *unpacking.failure << '\n';
-  } else if (!unpacking.warnings.empty()) {
-    std::cout << name << ": unpacks into " << count << ", with warnings\n";
-  } else {
-    std::cout << name << ": unpacks cleanly into " << count << '\n';
-  }
-  return unpacking.clean() ? 0 : kRefused;
+  return unpackInMemory(
+      kind, readInput(name, archiveLimit()).bytes, [&](const Unpacking& unpacking) {
+        for (const WrittenFile& file : unpacking.files) {
+          std::cout << name << ": writes " << file.name << ", "
+                    << withThousands(static_cast<std::int64_t>(file.bytes.size())) << " bytes\n";
+        }
+        for (const std::string& warning : unpacking.warnings) {
+          std::cout << name << ": warning: " << warning << '\n';
+        }
+        const std::size_t files = unpacking.files.size();
+        const std::string count = std::to_string(files) + (files == 1 ? " file" : " files");
+        if (unpacking.failure) {
+          std::cout << name << ": debundle stops: " << *unpacking.failure << '\n';
+        } else if (!unpacking.warnings.empty()) {
+          std::cout << name << ": unpacks into " << count << ", with warnings\n";
+        } else {
+          std::cout << name << ": unpacks cleanly into " << count << '\n';
+        }
+        return unpacking.clean() ? 0 : kRefused;
+      });
 }
+
+// preview draws its sheet as a PNG, with libpng: a build without libpng
+// (the WebAssembly one) has no preview command.
+#ifdef BUNDLE_PREVIEW
 
 // A whole number from `least` to `most`, or a usage error naming the option.
 // Digits alone: no sign, no blanks.
@@ -165,8 +178,8 @@ int numberOption(std::string_view option, std::string_view text, int least, int 
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || error != std::errc() ||
       end != text.data() + text.size() || value < least || value > most) {
-    throw UsageError{std::string(option) + " takes a number from " + std::to_string(least) +
-                     " to " + std::to_string(most)};
+    refuseUsage(std::string(option) + " takes a number from " + std::to_string(least) + " to " +
+                std::to_string(most));
   }
   return value;
 }
@@ -179,7 +192,7 @@ int preview(const Invocation& call) {
   if (call.scale) options.scale = numberOption("--scale", *call.scale, 1, 8);
   if (call.only) {
     const auto dash = call.only->find('-');
-    if (dash == std::string::npos) throw UsageError{"--only takes a range A-B"};
+    if (dash == std::string::npos) refuseUsage("--only takes a range A-B");
     options.first = numberOption("--only", call.only->substr(0, dash), 0, kWalls.blockCount - 1);
     options.last = numberOption("--only", call.only->substr(dash + 1), 0, kWalls.blockCount - 1);
   }
@@ -191,11 +204,13 @@ int preview(const Invocation& call) {
               << "; drawn are the images it writes before\n";
   }
   const Bytes png = encodePng(drawSheet(source, images.bytes, options));
-  const fs::path target = call.output ? fs::path(*call.output)
-                                      : fs::path(baseName(source.name)).replace_extension(".png");
+  const Path target =
+      call.output ? Path(*call.output) : Path(baseName(source.name)).replace_extension(".png");
   writeFile(target, png, call.force);
   return 0;
 }
+
+#endif
 
 // "walls, boards, ... or tanvo": the words --kind takes.
 std::string kindWords() {
@@ -236,8 +251,10 @@ const std::array<const Option*, 7> kAllOptions{&kOutput, &kForce, &kKind,   &kCo
                                                &kScale,  &kOnly,  &kPalette};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
 const std::array<const Option*, 1> kSampleOptions{&kForce};
+#ifdef BUNDLE_PREVIEW
 const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
                                                    &kScale,  &kOnly,  &kPalette};
+#endif
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
 
 struct Command {
@@ -249,7 +266,7 @@ struct Command {
   std::function<int(const Invocation&)> run;
 };
 
-const std::array<Command, 10> kCommands{{
+const Command kCommands[] = {
     {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
      kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
     {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
@@ -270,10 +287,12 @@ const std::array<Command, 10> kCommands{{
      kPackOptions, packing(ArchiveKind::Tanvo, kPictures.size(), kPictures.size())},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
+#ifdef BUNDLE_PREVIEW
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
      "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
      "writes its 64 x 64 images in a grid to FILE.png unless -o names it.",
      kPreviewOptions, preview},
+#endif
     {"list", "list ARCHIVE", "Shows what an archive holds, one line per entry.",
      "Fields separated by tabs: index, name (where the format has one), offset,\n"
      "length, and for walls and boards the block's W and code-stream size.",
@@ -282,7 +301,7 @@ const std::array<Command, 10> kCommands{{
      "Unpacks it in memory, writes nothing, and reports each inconsistency.\n"
      "Exit status 0 only when debundle would unpack it cleanly.",
      kArchiveOptions, check},
-}};
+};
 
 // "-o PATH", "--force": an option as its help and its messages show it.
 std::string spelled(const Option& option) {
@@ -352,8 +371,8 @@ const Option* optionNamed(std::span<const Option* const> options, std::string_vi
   for (const Option* option : command.options) {
     taken += (taken.empty() ? "" : ", ") + spelled(*option);
   }
-  throw UsageError{std::string(command.name) + " takes no option " + std::string(arg) +
-                   (taken.empty() ? "" : "; it takes " + taken)};
+  refuseUsage(std::string(command.name) + " takes no option " + std::string(arg) +
+              (taken.empty() ? "" : "; it takes " + taken));
 }
 
 Invocation parseOptions(const Command& command, std::span<char* const> args) {
@@ -367,14 +386,14 @@ Invocation parseOptions(const Command& command, std::span<char* const> args) {
       if (option->flag != nullptr) {
         call.*(option->flag) = true;
       } else if (i + 1 == args.size()) {
-        throw UsageError{std::string(arg) + " needs a value"};
+        refuseUsage(std::string(arg) + " needs a value");
       } else {
         call.*(option->text) = args[++i];
       }
     } else if (optionNamed(kAllOptions, arg) != nullptr) {
       refuseMisplaced(command, arg);
     } else if (arg.starts_with('-') && arg.size() > 1) {
-      throw UsageError{"unknown option " + std::string(arg)};
+      refuseUsage("unknown option " + std::string(arg));
     } else {
       call.operands.emplace_back(arg);
     }
@@ -391,9 +410,9 @@ int run(std::span<char* const> args) {
     std::cout << "bundle " << DEBUNDLE_VERSION << '\n';
     return 0;
   }
-  const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+  const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                     [&](const Command& c) { return c.name == args[0]; });
-  if (command == kCommands.end()) throw UsageError{"unknown command " + std::string(args[0])};
+  if (command == std::end(kCommands)) refuseUsage("unknown command " + std::string(args[0]));
   const Invocation call = parseOptions(*command, args.subspan(1));
   if (call.help) {
     printCommandHelp(*command);
@@ -416,17 +435,15 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  try {
-    return debundle::run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
-  } catch (const debundle::BundleError& error) {
-    std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::kRefused;
-  } catch (const debundle::UsageError& error) {
-    std::cerr << "bundle: " << error.message << "\nTry 'bundle --help'.\n";
-    return debundle::kUsage;
-  } catch (const std::exception& error) {
-    // No memory, a file system error, or a fault: one line, never a crash.
-    std::cerr << "bundle: " << error.what() << '\n';
-    return debundle::kRefused;
-  }
+  const std::span<char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
+  // A usage error, a refusal (a BundleError), a failure outside a debundle
+  // run or a fault: one message, never a crash.
+  return debundle::catchFailure(
+      [&] {
+        return debundle::catching<debundle::UsageError>([&] { return debundle::run(args); },
+                                                        debundle::reportUsage);
+      },
+      {.report =
+           [](const debundle::Failure& failure) { return debundle::reportRefusal(failure.what()); },
+       .fault = debundle::reportRefusal});
 }

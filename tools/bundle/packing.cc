@@ -1,6 +1,19 @@
 #include "bundle/packing.h"
 
+#include <iostream>
+
+#include "base/failure.h"
+
 namespace debundle {
+
+int reportRefusal(const char* what) {
+  std::cerr << "bundle: " << what << '\n';
+  return 1;
+}
+
+void raiseRefusal(const std::string& message) {
+  raise(BundleError(message), [](const BundleError& error) { return reportRefusal(error.what()); });
+}
 
 std::string baseName(std::string_view path) {
   const auto slash = path.find_last_of("/\\");

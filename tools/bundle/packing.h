@@ -1,6 +1,6 @@
 // What the packer's units share: files as bytes in memory, and the one
 // failure of the packer, which names the file and the reason and is
-// reported once, by main.
+// reported once, by main (where it can be thrown; see base/failure.h).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +23,16 @@ class BundleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What main prints for a refusal or any other fault, and the exit status:
+// "bundle: WHAT" on standard error, and 1.
+int reportRefusal(const char* what);
+
+// Raises the BundleError `message`.
+[[noreturn]] void raiseRefusal(const std::string& message);
+
 // Raises the BundleError "FILE: reason".
 [[noreturn]] inline void refuse(std::string_view file, std::string_view reason) {
-  throw BundleError(std::string(file) + ": " + std::string(reason));
+  raiseRefusal(std::string(file) + ": " + std::string(reason));
 }
 
 // The last component of a path, after any `/` or `\`.

@@ -6,7 +6,7 @@ namespace debundle {
 
 Bytes packPictures(std::span<const InputFile> pictures) {
   if (pictures.size() != kPictures.size()) {
-    throw BundleError("tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF");
+    raiseRefusal("tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF");
   }
   Bytes archive;
   for (std::size_t i = 0; i < kPictures.size(); ++i) {

@@ -20,12 +20,12 @@ Bytes encodePng(const Sheet& sheet) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    throw BundleError("cannot make a PNG: out of memory");
+    raiseRefusal("cannot make a PNG: out of memory");
   }
   // libpng reports its errors by a long jump back here.
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw BundleError("cannot make a PNG");
+    raiseRefusal("cannot make a PNG");
   }
   png_set_write_fn(png, &file, appendToBytes, noFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.width),

@@ -35,15 +35,19 @@ Images imagesOf(const InputFile& file) {
   if (*kind != ArchiveKind::Walls && *kind != ArchiveKind::Boards) {
     refuse(file.name, "holds no images; preview takes walls and boards");
   }
-  Unpacking unpacking = unpackInMemory(*kind, file.bytes);
-  WrittenFile* dat = unpacking.files.empty() ? nullptr : &unpacking.files.front();
   const WallBoardVariant& variant = *kind == ArchiveKind::Walls ? kWalls : kBoards;
-  if (dat == nullptr ||
-      dat->bytes.size() < static_cast<std::size_t>(variant.outputHeader) + kImage) {
-    refuse(file.name, "debundle stops before the first image: " + unpacking.failure.value_or(""));
-  }
-  // debundle writes whole images only, so what it wrote is one .DAT file.
-  return {datImages({dat->name, std::move(dat->bytes)}), std::move(unpacking.failure)};
+  Images images;
+  unpackInMemory(*kind, file.bytes, [&](const Unpacking& unpacking) {
+    const WrittenFile* dat = unpacking.files.empty() ? nullptr : &unpacking.files.front();
+    if (dat == nullptr ||
+        dat->bytes.size() < static_cast<std::size_t>(variant.outputHeader) + kImage) {
+      refuse(file.name, "debundle stops before the first image: " + unpacking.failure.value_or(""));
+    }
+    // debundle writes whole images only, so what it wrote is one .DAT file.
+    images = {datImages({dat->name, dat->bytes}), unpacking.failure};
+    return 0;
+  });
+  return images;
 }
 
 Bytes readPalette(const InputFile& file) {

@@ -20,23 +20,21 @@ std::string songName(const InputFile& song) {
   if (name.size() > static_cast<std::size_t>(kSongNameSize)) {
     refuse(song.name, "the song name \"" + name + "\" is longer than 8 characters");
   }
-  if (const auto refusal = songNameRefusal(name)) {
-    refuse(song.name, "debundle would refuse the song name \"" + name + "\" (" + *refusal + ")");
-  }
+  // debundle's own checks decide; their failure message says why.
+  catchFailure(
+      [&] {
+        checkSongName(name);
+        parseFileName(name + std::string(kSongExtension));
+        return 0;
+      },
+      {.report = [&](const Failure& failure) -> int {
+        refuse(song.name, "debundle would refuse the song name \"" + name + "\" (" +
+                              std::string(failureMessage(failure.code())) + ")");
+      }});
   return name;
 }
 
 }  // namespace
-
-std::optional<std::string> songNameRefusal(const std::string& name) {
-  try {
-    checkSongName(name);
-    parseFileName(name + std::string(kSongExtension));
-  } catch (const Failure& failure) {
-    return std::string(failureMessage(failure.code()));
-  }
-  return std::nullopt;
-}
 
 Bytes packSongs(std::span<const InputFile> songs) {
   if (songs.size() > static_cast<std::size_t>(kSongDirectoryCapacity)) {

@@ -2,17 +2,11 @@
 // extension, back to back after the directory.
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
 
 #include "bundle/packing.h"
 
 namespace debundle {
-
-// Why debundle would refuse a song of this name (its failure message), or
-// nothing when it takes it.
-std::optional<std::string> songNameRefusal(const std::string& name);
 
 Bytes packSongs(std::span<const InputFile> songs);
 

@@ -111,13 +111,15 @@ std::string lastLine(const std::string& console) {
 
 }  // namespace
 
-Unpacking unpackInMemory(ArchiveKind kind, const Bytes& archive) {
+int unpackInMemory(ArchiveKind kind, const Bytes& archive,
+                   const std::function<int(const Unpacking&)>& report) {
   const KnownArchive& known = knownArchive(kind);
   WatchedFolder folder(std::string(known.archiveName), archive);
-  const int status = runDebundle(folder, upperCase(known.word), &folder);
-  Unpacking unpacking{folder.written(), std::nullopt, folder.warnings(status == 0)};
-  if (status != 0) unpacking.failure = lastLine(folder.output);
-  return unpacking;
+  return runDebundle(folder, upperCase(known.word), &folder, [&](int status) {
+    Unpacking unpacking{folder.written(), std::nullopt, folder.warnings(status == 0)};
+    if (status != 0) unpacking.failure = lastLine(folder.output);
+    return report(unpacking);
+  });
 }
 
 }  // namespace debundle

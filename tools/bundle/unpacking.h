@@ -4,6 +4,7 @@
 // disagree with debundle.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ struct Unpacking {
   bool clean() const { return !failure && warnings.empty(); }
 };
 
-Unpacking unpackInMemory(ArchiveKind kind, const Bytes& archive);
+// Hands what debundle does with `archive` to `report` and returns what it
+// returns. Where debundle's failure cannot return here (a build without
+// exceptions), `report` is called where the failure is raised, and the
+// program ends with its status.
+int unpackInMemory(ArchiveKind kind, const Bytes& archive,
+                   const std::function<int(const Unpacking&)>& report);
 
 }  // namespace debundle
