@@ -32,8 +32,10 @@ after(async () => {
   await server?.close();
 });
 
-async function newPage() {
+// A fresh page; `prepare` may route its requests before it loads.
+async function newPage(prepare = async () => {}) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
+  await prepare(page);
   const failures = [];
   page.on('pageerror', (error) => failures.push(error));
   page.on('request', (request) => {
@@ -285,9 +287,8 @@ const kEndlessCommand = Buffer.from(
   '0a090107000340' + '0c000b0b', 'hex'); // code: loop, br 0, end
 
 test('a conversion that does not end can be cancelled, and the page answers meanwhile', async () => {
-  const page = await newPage();
-  await page.route('**/wasm/debundle.wasm', (route) =>
-    route.fulfill({ body: kEndlessCommand, contentType: 'application/wasm' }));
+  const page = await newPage((loading) => loading.route('**/wasm/debundle.wasm', (route) =>
+    route.fulfill({ body: kEndlessCommand, contentType: 'application/wasm' })));
   await page.setInputFiles('#folder-input', sample.archives);
   const cancel = page.getByRole('button', { name: 'Cancel the conversion of WALLS.BND' });
   await cancel.waitFor({ timeout: 10_000 });
@@ -297,9 +298,7 @@ test('a conversion that does not end can be cancelled, and the page answers mean
   await cancel.click();
   assert.equal(await page.locator('#archive-walls .progress-text').textContent(),
     'Cancelled: nothing is shown for this archive.');
-  for (const word of ['boards', 'story', 'songs', 'sounds', 'tanvo']) {
-    await page.locator(`#archive-${word} .cancel`).click();
-  }
+  for (const other of await page.locator('.cancel:visible').all()) await other.click();
   await shown(page);
   assert.match(await page.locator('#status').textContent(), /6 did not convert fully/);
   await closePage(page);
