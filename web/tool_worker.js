@@ -53,6 +53,22 @@ OpenFile.prototype.fd_write = function (data) {
   return written;
 };
 
+// Standard output and error as a redirected program has them: written to,
+// never a terminal, so the programs print what they print into a file.
+class Transcript extends ConsoleStdout {
+  fd_fdstat_get() {
+    const { ret, fdstat } = super.fd_fdstat_get();
+    fdstat.fs_filetype = abi.FILETYPE_UNKNOWN;
+    return { ret, fdstat };
+  }
+
+  fd_filestat_get() {
+    const { ret, filestat } = super.fd_filestat_get();
+    filestat.filetype = abi.FILETYPE_UNKNOWN;
+    return { ret, filestat };
+  }
+}
+
 function nameBytes(name) {
   return Uint8Array.from(name, (character) => character.charCodeAt(0));
 }
@@ -70,7 +86,7 @@ function concatenated(chunks) {
 async function run({ module, args, files }) {
   const folder = new Map(files.map(({ name, bytes }) => [name, new File(bytes)]));
   const transcript = [];
-  const output = new ConsoleStdout((bytes) => transcript.push(bytes.slice()));
+  const output = new Transcript((bytes) => transcript.push(bytes.slice()));
   const stdin = new OpenFile(new File(new Uint8Array(), { readonly: true }));
   const wasi = new WASI(args, [], [stdin, output, output, new PreopenDirectory('.', folder)], {
     debug: false,

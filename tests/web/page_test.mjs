@@ -298,7 +298,8 @@ test('a conversion that does not end can be cancelled, and the page answers mean
   await cancel.click();
   assert.equal(await page.locator('#archive-walls .progress-text').textContent(),
     'Cancelled: nothing is shown for this archive.');
-  for (const other of await page.locator('.cancel:visible').all()) await other.click();
+  const others = page.locator('.cancel:visible');
+  while (await others.count() > 0) await others.first().click();
   await shown(page);
   assert.match(await page.locator('#status').textContent(), /6 did not convert fully/);
   await closePage(page);
@@ -353,6 +354,7 @@ test('the page can be used by keyboard alone, every control reached and named', 
   await page.keyboard.press('Enter');
   await page.getByRole('button', { name: 'Stop BATDIE.WAV' }).waitFor();
   await page.locator('#archive-boards .tile-number').focus();
+  await page.keyboard.press('Control+A');
   await page.keyboard.type('12');
   const png = await greyPatternPng(page);
   const pngFile = path.join(await temporaryFolder('png'), 'board.png');
