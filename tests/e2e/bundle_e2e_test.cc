@@ -124,8 +124,9 @@ TEST(BundleEndToEnd, CommandLine) {
        "--scale N, --only A-B, --palette FILE\nTry 'bundle --help'.\n"},
   };
   for (const auto& c : cases) {
-    const RunResult result = runBundle(folder.path(), c.args);
     const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    if (what == "preview" && skipCaseUnderWasi(what, kNoPreview)) continue;
+    const RunResult result = runBundle(folder.path(), c.args);
     EXPECT_EQ(result.exitStatus, c.status) << what;
     EXPECT_EQ(result.output.substr(0, c.outputStart.size()), c.outputStart) << what;
     EXPECT_EQ(result.errors, c.errors) << what;
@@ -187,6 +188,7 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
   for (const KnownArchive& archive : kArchives) {
     options[std::string(archive.word)] = {"-o", "--force", "-h"};
   }
+  if (skipCaseUnderWasi("preview", kNoPreview)) options.erase("preview");
   std::vector<std::string> named;
   for (const auto& entry : options) named.push_back(entry.first);
   EXPECT_EQ((std::set<std::string>(commands.begin(), commands.end())),
@@ -205,6 +207,7 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
 }
 
 TEST(BundleEndToEnd, Preview) {
+  SKIP_UNDER_WASI(kNoPreview);
   TempDir folder;
   folder.write("BOARDS.DAT", Bytes(245760, 9));
   folder.write("BAD.PAL", Bytes(10));
@@ -262,11 +265,12 @@ TEST(BundleEndToEnd, ListAndCheck) {
 
 // list and check exist to print: when that fails, so do they.
 TEST(BundleEndToEnd, UnwritableStandardOutputFailsListAndCheck) {
+  SKIP_UNDER_WASI("Node opens /dev/null for a closed standard output");
   TempDir folder;
   folder.write("SONGS.BND", sampleArchive(ArchiveKind::Songs).bytes);
   for (const char* command : {"list", "check"}) {
-    const RunResult result =
-        runProgram(BUNDLE_EXE, folder.path(), {command, "SONGS.BND"}, {}, StandardOutput::Closed);
+    const RunResult result = runProgram(bundleUnderTest(), folder.path(), {command, "SONGS.BND"},
+                                        {}, StandardOutput::Closed);
     EXPECT_EQ(result.exitStatus, 1) << command;
     EXPECT_EQ(result.errors, "bundle: standard output: cannot be written\n") << command;
   }

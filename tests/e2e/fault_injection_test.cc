@@ -76,6 +76,10 @@ TEST_F(FaultInjection, OutputsAndArchivesThatCannotBeUsed) {
        }},
   };
   for (const auto& c : cases) {
+    if (c.what == std::string_view("a read-only output") &&
+        skipCaseUnderWasi(c.what, "WASI shows no permission bits")) {
+      continue;
+    }
     TempDir dir;
     dir.write("WALLS.BND", {1, 2, 3});
     dir.write("WALLS.DAT", textBytes("old"));
@@ -103,6 +107,7 @@ TEST_F(FaultInjection, EveryConversionStaysUnder8MiB) {
 #ifdef DEBUNDLE_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory is not the program's";
 #endif
+  SKIP_UNDER_WASI("the memory measured is Node's, not the program's");
   for (const KnownArchive& archive : kArchives) {
     const RunResult result = run(std::string(archive.word));
     EXPECT_EQ(result.exitStatus, 0) << archive.word;

@@ -347,6 +347,11 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
     }
     for (const auto& command : commands) {
       SCOPED_TRACE(command[0] + " " + input);
+      if ((command[0] == "preview" && skipCaseUnderWasi(command[0], kNoPreview)) ||
+          (input.starts_with('/') &&
+           skipCaseUnderWasi(input, "the current folder is all it reaches"))) {
+        continue;
+      }
       const RunResult result = runBundle(folder.path(), command);
       EXPECT_EQ(result.exitStatus, 1);
       EXPECT_EQ(result.errors, "bundle: " + input + ": " + reason + "\n");
@@ -382,7 +387,9 @@ TEST(BundleInHostileFolder, AnInputTooLargeForItsFormatIsRefusedBeforeItIsRead) 
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.errors, c.errors);
 #ifndef DEBUNDLE_SANITIZED  // the sanitizers' shadow memory is not the program's
-    EXPECT_LT(result.peakKilobytes, 32 * 1024);
+    if (!skipCaseUnderWasi("its memory", "the memory measured is Node's, not the program's")) {
+      EXPECT_LT(result.peakKilobytes, 32 * 1024);
+    }
 #endif
   }
 }

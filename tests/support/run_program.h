@@ -49,6 +49,22 @@ RunResult runProgram(const char* program, const std::filesystem::path& folder,
                      const std::vector<std::string>& args, std::string_view input,
                      StandardOutput output, FileSizeLimit fileSizeLimit = std::nullopt);
 
+// The programs under test: debundle and bundle as built beside the tests,
+// or those that DEBUNDLE_UNDER_TEST and BUNDLE_UNDER_TEST name. The
+// WebAssembly build is tested so, through scripts/debundle-wasm and
+// scripts/bundle-wasm (ctest --preset wasm).
+const char* debundleUnderTest();
+const char* bundleUnderTest();
+bool wasiUnderTest();
+
+// For a test of what WASI cannot express, or that is not the program's own
+// under Node; and for one case of a table (true under WASI, saying why).
+#define SKIP_UNDER_WASI(reason) \
+  if (wasiUnderTest()) GTEST_SKIP() << "under WASI: " << reason
+bool skipCaseUnderWasi(std::string_view what, std::string_view reason);
+// bundle's preview draws with libpng, which the WebAssembly build lacks.
+constexpr std::string_view kNoPreview = "bundle has no preview without libpng";
+
 // runProgram with debundle, and with bundle.
 RunResult runRedirected(const std::filesystem::path& folder, const std::vector<std::string>& args,
                         std::string_view input = {}, StandardOutput output = StandardOutput::File,

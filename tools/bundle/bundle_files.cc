@@ -252,19 +252,33 @@ InputFile readInput(const std::string& path, const InputLimit& limit) {
   return {path, std::move(bytes)};
 }
 
-void writeWhole(const Path& path, const Bytes& bytes, bool replace) {
+namespace {
+
+// Writes `bytes` to a new file beside `path` and gives it that name: 0, or
+// the system's error number where a step failed. Either way the new file
+// has gone when this returns, unless it has become `path`.
+int writeThrough(const Path& path, const Bytes& bytes, bool replace) {
   TemporaryFile temporary(path);
   for (std::size_t written = 0; written < bytes.size();) {
     const long count = writeSome(temporary.file(), bytes.data() + written, bytes.size() - written);
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) refuseWrite(path, count == 0 ? ENOSPC : errno);
+    if (count <= 0) return count == 0 ? ENOSPC : errno;
     written += static_cast<std::size_t>(count);
   }
-  if (flushToDisk(temporary.file()) != 0 || !temporary.close()) refuseWrite(path, errno);
+  if (flushToDisk(temporary.file()) != 0 || !temporary.close()) return errno;
   const Placed placed = renameOnto(temporary.path(), path, replace);
-  if (placed == Placed::Not) refuseWrite(path, errno);
+  if (placed == Placed::Not) return errno;
   // A moved file has no other name; a linked one's own goes with the guard.
   if (placed == Placed::Moved) temporary.renamed();
+  return 0;
+}
+
+}  // namespace
+
+// The refusal comes once the new file has gone: where a refusal ends the
+// program as it is raised (a build without exceptions), no guard runs after.
+void writeWhole(const Path& path, const Bytes& bytes, bool replace) {
+  if (const int error = writeThrough(path, bytes, replace)) refuseWrite(path, error);
 }
 
 }  // namespace debundle
