@@ -306,10 +306,13 @@ test('a conversion that does not end can be cancelled, and the page answers mean
 });
 
 test('the page can be used by keyboard alone, every control reached and named', async () => {
-  const page = await newPage();
+  // Playwright catches file choosers only once a listener is on; one from the
+  // start leaves no key press that opens one before it.
+  const page = await newPage((loading) => loading.on('filechooser', () => {}));
+  const nextChooser = () => new Promise((resolve) => page.once('filechooser', resolve));
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'folder-input');
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  const [chooser] = await Promise.all([nextChooser(), page.keyboard.press('Enter')]);
   await chooser.setFiles(sample.archives);
   await shown(page);
 
@@ -360,7 +363,7 @@ test('the page can be used by keyboard alone, every control reached and named', 
   const pngFile = path.join(await temporaryFolder('png'), 'board.png');
   await writeFile(pngFile, png);
   await page.keyboard.press('Tab');
-  const [pngChooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Enter')]);
+  const [pngChooser] = await Promise.all([nextChooser(), page.keyboard.press('Enter')]);
   await pngChooser.setFiles(pngFile);
   await page.getByRole('link', { name: 'Download BOARDS.BND' }).waitFor();
   assert.match(await page.locator('#archive-boards .pack-status').textContent(), /^Board 12 replaced/);
