@@ -23,9 +23,12 @@ const kViews = [
 ];
 
 const archiveName = (view) => `${view.word.toUpperCase()}.BND`;
+const imagesName = (view) => `${view.word.toUpperCase()}.DAT`;  // walls and boards
 
 const $ = (selector, root = document) => root.querySelector(selector);
 const grouped = new Intl.NumberFormat('en');
+
+const counted = (count, noun) => `${grouped.format(count)} ${noun}${count === 1 ? '' : 's'}`;
 
 function element(tag, properties = {}, children = []) {
   const made = Object.assign(document.createElement(tag), properties);
@@ -86,7 +89,9 @@ async function openFiles(allFiles) {
   const found = [];
   const notes = [];
   for (const view of kViews) {
-    const matching = files.filter((file) => file.name.toUpperCase() === archiveName(view));
+    // Of names that differ only in case, debundle reads the first in byte order.
+    const matching = files.filter((file) => file.name.toUpperCase() === archiveName(view))
+      .sort((a, b) => (a.name < b.name ? -1 : 1));
     if (matching.length === 0) continue;
     if (matching.length > 1) {
       notes.push(`${matching.map((file) => file.name).join(' and ')}: using ${matching[0].name}`);
@@ -99,7 +104,7 @@ async function openFiles(allFiles) {
     return;
   }
   $('#settings').hidden = false;
-  setStatus(`Converting ${found.length} archive${found.length > 1 ? 's' : ''}…`);
+  setStatus(`Converting ${counted(found.length, 'archive')}…`);
   performance.clearMarks('archives opened');
   performance.mark('archives opened');
   const archives = found.map(({ view, file }) => new ShownArchive(view, file));
@@ -109,7 +114,7 @@ async function openFiles(allFiles) {
   performance.clearMeasures('archives shown');
   const took = performance.measure('archives shown', 'archives opened').duration;
   const stopped = outcomes.filter((outcome) => outcome !== 'done').length;
-  setStatus(`${archives.length} archive${archives.length > 1 ? 's' : ''} shown in ` +
+  setStatus(`${counted(archives.length, 'archive')} shown in ` +
     `${(took / 1000).toFixed(2)} s` + (stopped ? `; ${stopped} did not convert fully` : '') +
     (notes.length ? `. Found twice: ${notes.join('; ')}.` : '.'));
   $('#download-all').disabled = !archives.some((archive) => archive.files.length > 0);
@@ -137,6 +142,7 @@ class ShownArchive {
 
   cancel() {
     for (const job of this.jobs) job.cancel();
+    this.packJob?.cancel();
   }
 
   progress(text) {
@@ -177,9 +183,8 @@ class ShownArchive {
     }
     this.view.show(this);
     this.showDownloads();
-    this.progress(stopped
-      ? `debundle stops; ${this.files.length} file${this.files.length === 1 ? '' : 's'} written before it.`
-      : `Converted: ${this.files.length} file${this.files.length === 1 ? '' : 's'}.`);
+    const written = counted(this.files.length, 'file');
+    this.progress(stopped ? `debundle stops; ${written} written before it.` : `Converted: ${written}.`);
     return stopped ? 'stopped' : 'done';
   }
 
@@ -215,7 +220,7 @@ function downloadLink(name, bytes, text = name) {
 
 function showImages(archive) {
   const { view } = archive;
-  const dat = archive.file(`${view.word.toUpperCase()}.DAT`);
+  const dat = archive.file(imagesName(view));
   const box = $('.view', archive.section);
   if (!dat || dat.bytes.length < view.header + kImageSize) {
     box.append(element('p', { textContent: 'No image to show.' }));
@@ -305,7 +310,6 @@ async function replaceTile(archive, index, file) {
   const scaled = bitmap.width !== kSide || bitmap.height !== kSide;
   tileImage(archive, index).set(imageFromPicture(bitmap, currentPalette()));
   drawImage(archive.tiles[index], tileImage(archive, index), currentPalette());
-  archive.replaced = (archive.replaced ?? new Set()).add(index);
   const note = `${view.tile} ${index} replaced from ${file.name}` +
     (scaled ? ` (scaled from ${bitmap.width} × ${bitmap.height})` : '');
   await repack(archive, note);
@@ -315,7 +319,7 @@ async function replaceTile(archive, index, file) {
 // check; only an archive that passes is offered.
 async function repack(archive, note) {
   const { view } = archive;
-  const datName = `${view.word.toUpperCase()}.DAT`;
+  const datName = imagesName(view);
   const status = archive.packStatus;
   archive.packJob?.cancel();
   archive.newArchive.replaceChildren();
@@ -363,7 +367,7 @@ function table(caption, headings, rows) {
 
 function showSongs(archive) {
   const songs = archive.files.filter(({ name }) => name.endsWith('.TUN'));
-  $('.view', archive.section).append(table(`${songs.length} songs`, ['Song', 'Size'],
+  $('.view', archive.section).append(table(counted(songs.length, 'song'), ['Song', 'Size'],
     songs.map(({ name, bytes }) => [name, `${grouped.format(bytes.length)} bytes`])));
 }
 
@@ -379,22 +383,26 @@ function showSounds(archive) {
     const samples = wavSamples(bytes);
     const audio = element('audio', { preload: 'metadata', src: objectUrl(bytes, 'audio/wav') });
     audio.dataset.sound = name;
-    const play = element('button', { type: 'button', textContent: 'Play', className: 'play' });
-    play.setAttribute('aria-label', `Play ${name}`);
+    const play = element('button', { type: 'button', className: 'play' });
+    const offer = (verb) => {
+      play.textContent = verb;
+      play.setAttribute('aria-label', `${verb} ${name}`);
+    };
+    offer('Play');
     play.addEventListener('click', () => {
-      if (audio.paused) {
-        audio.currentTime = 0;
-        audio.play();
-      } else {
+      if (!audio.paused) {
         audio.pause();
+        return;
       }
+      audio.currentTime = 0;
+      audio.play().catch(() => offer('Cannot play'));
     });
-    audio.addEventListener('play', () => { play.textContent = 'Stop'; play.setAttribute('aria-label', `Stop ${name}`); });
-    audio.addEventListener('pause', () => { play.textContent = 'Play'; play.setAttribute('aria-label', `Play ${name}`); });
+    audio.addEventListener('play', () => offer('Stop'));
+    audio.addEventListener('pause', () => offer('Play'));
     return [name, `${(samples / kSoundRate).toFixed(3)} s (${grouped.format(samples)} samples)`,
       element('span', {}, [play, audio])];
   });
-  $('.view', archive.section).append(table(`${sounds.length} sounds, 8-bit mono at 11,025 Hz`,
+  $('.view', archive.section).append(table(`${counted(sounds.length, 'sound')}, 8-bit mono at 11,025 Hz`,
     ['Sound', 'Length', 'Listen'], rows));
 }
 
