@@ -79,25 +79,35 @@ function expectedPixels(image, palette) {
   return Array.from(image).flatMap((value) => [...palette.subarray(value * 3, value * 3 + 3), 255]);
 }
 
-// A 64 x 64 PNG drawn by the page's browser, pixel (x, y) the grey (x * 4 + y) & 255.
-async function greyPatternPng(page) {
-  const bytes = await page.evaluate(async () => {
-    const canvas = new OffscreenCanvas(64, 64);
+// A square PNG of the given greys, row by row, encoded by the page's browser.
+async function greyPng(page, greys) {
+  const bytes = await page.evaluate(async (values) => {
+    const side = Math.sqrt(values.length);
+    const canvas = new OffscreenCanvas(side, side);
     const context = canvas.getContext('2d');
-    const pixels = context.createImageData(64, 64);
-    for (let i = 0; i < 64 * 64; ++i) {
-      const grey = ((i % 64) * 4 + Math.floor(i / 64)) & 255;
-      pixels.data.set([grey, grey, grey, 255], i * 4);
-    }
+    const pixels = context.createImageData(side, side);
+    values.forEach((grey, i) => pixels.data.set([grey, grey, grey, 255], i * 4));
     context.putImageData(pixels, 0, 0);
     const blob = await canvas.convertToBlob({ type: 'image/png' });
     return Array.from(new Uint8Array(await blob.arrayBuffer()));
-  });
+  }, Array.from(greys));
   return Buffer.from(bytes);
 }
 
+// A 64 x 64 image, pixel (x, y) the grey (x * 4 + y) & 255.
 function greyPattern() {
   return Uint8Array.from({ length: kImage }, (_, i) => ((i % 64) * 4 + Math.floor(i / 64)) & 255);
+}
+
+// Bytes that LZW cannot shorten (xorshift32).
+function noise(length) {
+  let state = 2463534242;
+  return Uint8Array.from({ length }, () => {
+    state ^= state << 13;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    return state >>> 24;
+  });
 }
 
 // Drops files on an element as the browser does for files dragged from elsewhere.
@@ -235,11 +245,14 @@ describe('archives of every kind of damage and name', () => {
 
     const page = await newPage();
     await dropFiles(page, 'body', [
-      { name: 'story.bnd', bytes: await readFile(path.join(folder, 'STORY.BND')) },
+      // Of two names that differ in case, debundle reads the first in byte order.
+      { name: 'story.bnd', bytes: Buffer.from('read only if it came first in byte order') },
+      { name: 'Story.bnd', bytes: await readFile(path.join(folder, 'STORY.BND')) },
       { name: 'Songs.Bnd', bytes: await readFile(path.join(folder, 'SONGS.BND')) },
     ]);
     await shown(page);
-    assert.match(await page.locator('#archive-story h2').textContent(), /story\.bnd/);
+    assert.match(await page.locator('#archive-story h2').textContent(), /^Story: Story\.bnd, /);
+    assert.match(await page.locator('#status').textContent(), /Found twice: Story\.bnd and story\.bnd: using Story\.bnd\.$/);
     assert.equal(await page.locator('#archive-story .story').textContent(), 'Café ☺░ß\n\\\nEnd.\n');
     assert.deepEqual(await page.locator('#archive-songs tbody td:first-child').allTextContents(), ['Né.TUN', 'Nâ.TUN']);
     const zip = unzipSync(new Uint8Array((await downloaded(page, () => page.click('#download-all'))).bytes));
@@ -256,7 +269,7 @@ describe('replacing a tile', () => {
     const page = await newPage();
     await openFolder(page, sample.archives);
     await page.selectOption('#palette', 'grey');
-    const png = await greyPatternPng(page);
+    const png = await greyPng(page, greyPattern());
     await dropFiles(page, '#archive-walls .tile[data-index="7"]', [{ name: 'pattern.png', bytes: png, type: 'image/png' }]);
     const link = page.getByRole('link', { name: 'Download WALLS.BND' });
     await link.waitFor();
@@ -274,8 +287,28 @@ describe('replacing a tile', () => {
     expected.set(greyPattern(), kWallsHeader + 7 * kImage);
     assert.ok((await readFile(path.join(folder, 'WALLS.DAT'))).equals(expected));
 
-    await dropFiles(page, '#archive-walls .tile[data-index="8"]', [{ name: 'notes.txt', bytes: Buffer.from('hi') }]);
-    assert.equal(await page.locator('#archive-walls .pack-status').textContent(), 'notes.txt is not a PNG file.');
+    const cases = [
+      // A picture of another size is scaled to the tile.
+      { name: 'half.png', greys: Uint8Array.from({ length: 32 * 32 }, (_, i) => i & 255),
+        status: /^Wall 8 replaced from half\.png \(scaled from 32 × 32\)\. WALLS\.BND: unpacks cleanly/,
+        tile: Uint8Array.from({ length: kImage }, (_, i) => (Math.floor((i % 64) / 2) + 32 * Math.floor(i / 128)) & 255) },
+      // Noise needs more codes than one block holds: bundle says so and nothing is offered.
+      { name: 'noise.png', greys: noise(kImage),
+        status: /^Wall 8 replaced from noise\.png; bundle refuses it: bundle: WALLS\.DAT: image 8 does not fit one block: its codes hold [0-9,]+ of its 4,096 bytes$/ },
+      { name: 'notes.txt', bytes: Buffer.from('hi'), status: /^notes\.txt is not a PNG file\.$/ },
+      { name: 'broken.png', bytes: Buffer.from('not a picture'), status: /^broken\.png cannot be read as a picture\.$/ },
+    ];
+    const packStatus = page.locator('#archive-walls .pack-status');
+    for (const { name, greys, bytes, status, tile } of cases) {
+      const file = bytes ?? await greyPng(page, greys);
+      const before = await packStatus.textContent();
+      await dropFiles(page, '#archive-walls .tile[data-index="8"]', [{ name, bytes: file, type: name.endsWith('.png') ? 'image/png' : '' }]);
+      await page.waitForFunction(([element, earlier]) => element.textContent !== earlier && !element.textContent.endsWith('…'),
+        [await packStatus.elementHandle(), before]);
+      assert.match(await packStatus.textContent(), status);
+      if (tile) assert.deepEqual(await tilePixels(page, 'walls', 8), expectedPixels(tile, grey));
+      assert.equal(await link.count(), tile ? 1 : 0, name);
+    }
     await closePage(page);
   });
 });
@@ -359,7 +392,7 @@ test('the page can be used by keyboard alone, every control reached and named', 
   await page.locator('#archive-boards .tile-number').focus();
   await page.keyboard.press('Control+A');
   await page.keyboard.type('12');
-  const png = await greyPatternPng(page);
+  const png = await greyPng(page, greyPattern());
   const pngFile = path.join(await temporaryFolder('png'), 'board.png');
   await writeFile(pngFile, png);
   await page.keyboard.press('Tab');
