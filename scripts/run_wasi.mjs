@@ -2,6 +2,7 @@
 // the current folder as its working folder (and the only one it can
 // reach), standard input, output and error passed through, and its exit
 // status as Node's. Usage: node --no-warnings run_wasi.mjs NAME.wasm [ARG...]
+// (scripts/run_wasi gives Node the flags it needs).
 import { readFile } from 'node:fs/promises';
 import { basename } from 'node:path';
 import process from 'node:process';
@@ -16,5 +17,7 @@ const wasi = new WASI({
   returnOnExit: true,
 });
 const module = await WebAssembly.compile(await readFile(program));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+const instance = await WebAssembly.instantiate(module, {
+  wasi_snapshot_preview1: wasi.wasiImport,
+});
 process.exitCode = wasi.start(instance);

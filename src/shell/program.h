@@ -18,6 +18,9 @@ struct KnownArchive;
 
 // Break checking is off for as long as the guard lives and restored when it
 // goes, however the run ends: by "Done.", a failure report, or any exception.
+// (A build without exceptions ends a failed run where the failure is raised,
+// and the guard never goes; that build is for WASI, where the terminal's
+// modes stay as they are.)
 class BreakCheckingOff {
  public:
   explicit BreakCheckingOff(Host& host) : host_(host) { host_.disableBreakChecking(); }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace debundle {
@@ -50,6 +53,89 @@ TEST(FailurePlace, NamesTheCallersUnitAndLine) {
     EXPECT_EQ(failure.place(),
               (FailurePlace{FailurePlace::of(here).unit, static_cast<std::uint16_t>(failingLine)}));
   }
+}
+
+// What catchFailure's handlers were given, as text, and the status each
+// made: report 10 + the failure's code, fault 20, ended 100 + the status.
+struct Caught {
+  std::string said;
+  int status;
+};
+
+Caught caughtFrom(const std::function<int()>& run, bool withPlace, bool withFault) {
+  const Where place = Where::current();
+  std::string said;
+  const int status = catchFailure(
+      run, {.report =
+                [&](const Failure& failure) {
+                  said += std::string("report ") + failure.what();
+                  if (failure.place() == FailurePlace::of(place)) said += " at the place";
+                  return 10 + static_cast<int>(failure.code());
+                },
+            .shortagePlace = withPlace ? std::optional(place) : std::nullopt,
+            .fault = withFault ? std::function<int(const char*)>([&](const char* what) {
+              said += std::string("fault ") + what;
+              return 20;
+            })
+                               : nullptr,
+            .ended =
+                [&](int status) {
+                  said += ", ended " + std::to_string(status);
+                  return 100 + status;
+                }});
+  return {said, status};
+}
+
+TEST(CatchFailure, EachWayARunEndsReachesItsHandlerThenEnded) {
+  const struct {
+    const char* what;
+    std::function<int()> run;
+    bool withPlace;
+    std::string said;
+    int status;
+  } cases[] = {
+      {"a run that returns", [] { return 3; }, true, ", ended 3", 103},
+      {"a failure", []() -> int { fail(FailureCode::DiskFull); }, true,
+       "report Disk full, ended 71", 171},
+      {"a lack of memory, with a place", []() -> int { throw std::bad_alloc(); }, true,
+       "report Out of string space at the place, ended 24", 124},
+      {"a lack of memory, without a place", []() -> int { throw std::bad_alloc(); }, false,
+       "fault std::bad_alloc, ended 20", 120},
+      {"another exception", []() -> int { throw std::logic_error("a fault"); }, true,
+       "fault a fault, ended 20", 120},
+  };
+  for (const auto& c : cases) {
+    const Caught caught = caughtFrom(c.run, c.withPlace, true);
+    EXPECT_EQ(caught.said, c.said) << c.what;
+    EXPECT_EQ(caught.status, c.status) << c.what;
+  }
+}
+
+TEST(CatchFailure, WithoutAFaultHandlerOtherExceptionsPassOn) {
+  EXPECT_THROW(caughtFrom([]() -> int { throw std::logic_error("a fault"); }, true, false),
+               std::logic_error);
+  EXPECT_THROW(caughtFrom([]() -> int { throw std::bad_alloc(); }, false, false), std::bad_alloc);
+}
+
+TEST(AllocateAt, ALackOfMemoryIsOutOfStringSpaceAtThePlace) {
+  const Where place = Where::current();
+  try {
+    allocateAt(place, [] { throw std::bad_alloc(); });
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.code(), FailureCode::OutOfStringSpace);
+    EXPECT_EQ(failure.place(), FailurePlace::of(place));
+  }
+}
+
+struct Refusal {
+  int status;
+};
+
+TEST(Raise, TheCatchingFrameGetsTheErrorForItsReport) {
+  const auto report = [](const Refusal& refusal) { return refusal.status; };
+  EXPECT_EQ(catching<Refusal>([&]() -> int { raise(Refusal{7}, report); }, report), 7);
+  EXPECT_EQ(catching<Refusal>([] { return 2; }, report), 2);
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ std::error_code makeFolders(const Path& path) {
 #else
 
 Path operator/(const Path& folder, const Path& name) {
-  if (folder.string().empty() || folder.string().ends_with('/'))
-    return folder.string() + name.string();
-  return folder.string() + "/" + name.string();
+  const std::string& text = folder.string();
+  const bool separated = text.empty() || text.ends_with('/');
+  return text + (separated ? "" : "/") + name.string();
 }
 
 bool anythingAt(const Path& path) {
