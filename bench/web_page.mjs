@@ -5,7 +5,7 @@
 // folder once more in that page. Needs `bash scripts/web --build-only` and
 // the default build. Usage: node bench/web_page.mjs [RUNS]
 import {
-  launchBrowser, openFolder, sampleSet, serveWeb,
+  launchBrowser, openFolder, removeTemporaryFolders, sampleSet, serveWeb,
 } from '../tests/web/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 10);
@@ -23,6 +23,7 @@ for (let run = 0; run < runs; ++run) {
 }
 await browser.close();
 await server.close();
+await removeTemporaryFolders();
 for (const [name, list] of Object.entries(times)) {
   list.sort((a, b) => a - b);
   const median = list[Math.floor(list.length / 2)];

@@ -104,6 +104,7 @@ async function run({ module, args, files }) {
   }
   const written = [];
   for (const [name, entry] of folder) {
+    // A copy of each: files linked under two names share their bytes.
     if (entry instanceof File) written.push({ name: nameBytes(name), bytes: entry.data.slice() });
   }
   return { status, crash, transcript: concatenated(transcript), files: written };
@@ -116,8 +117,8 @@ self.onmessage = async ({ data }) => {
   } catch (error) {
     result = { status: null, crash: String(error), transcript: new Uint8Array(), files: [] };
   }
-  // A file linked under two names holds one buffer; each is moved once.
-  const buffers = new Set([result.transcript.buffer]);
-  for (const { name, bytes } of result.files) buffers.add(name.buffer).add(bytes.buffer);
-  self.postMessage(result, [...buffers]);
+  self.postMessage(result, [
+    result.transcript.buffer,
+    ...result.files.flatMap(({ name, bytes }) => [name.buffer, bytes.buffer]),
+  ]);
 };

@@ -3,7 +3,7 @@
 // Debian's Chromium driven by Playwright, and a page with a folder opened.
 import { execFileSync } from 'node:child_process';
 import { createReadStream } from 'node:fs';
-import { cp, mkdir, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
+import { cp, mkdtemp, readdir, rm, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -33,8 +33,18 @@ export function nativeStatus(program, args, cwd) {
   }
 }
 
+const temporaryFolders = [];
+
+/** A new empty folder, removed by removeTemporaryFolders(). */
 export async function temporaryFolder(prefix) {
-  return mkdtemp(path.join(tmpdir(), `debundle-web-${prefix}-`));
+  const folder = await mkdtemp(path.join(tmpdir(), `debundle-web-${prefix}-`));
+  temporaryFolders.push(folder);
+  return folder;
+}
+
+export async function removeTemporaryFolders() {
+  const folders = temporaryFolders.splice(0);
+  await Promise.all(folders.map((folder) => rm(folder, { recursive: true, force: true })));
 }
 
 /**
@@ -42,8 +52,7 @@ export async function temporaryFolder(prefix) {
  * debundle has unpacked each of them, with {archives, unpacked}.
  */
 export async function unpackedNatively(archives) {
-  const unpacked = path.join(path.dirname(archives), `${path.basename(archives)}-unpacked`);
-  await rm(unpacked, { recursive: true, force: true });
+  const unpacked = await temporaryFolder('unpacked');
   await cp(archives, unpacked, { recursive: true });
   for (const name of await readdir(archives)) {
     nativeStatus('debundle', [name], unpacked);
@@ -53,9 +62,7 @@ export async function unpackedNatively(archives) {
 
 /** The sample set, made by native bundle, and its native unpacking. */
 export async function sampleSet() {
-  const root = await temporaryFolder('sample');
-  const archives = path.join(root, 'archives');
-  await mkdir(archives);
+  const archives = await temporaryFolder('sample');
   native('bundle', ['sample', archives]);
   return unpackedNatively(archives);
 }

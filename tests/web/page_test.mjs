@@ -7,13 +7,13 @@ import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  launchBrowser, native, nativeBuild, nativeStatus, openFolder, repo, sampleSet, serveWeb, shown,
-  temporaryFolder, unpackedNatively, webRequire,
+  launchBrowser, native, nativeBuild, nativeStatus, openFolder, removeTemporaryFolders, sampleSet,
+  serveWeb, shown, temporaryFolder, unpackedNatively, webRequire,
 } from './harness.mjs';
 
 const { unzipSync } = webRequire('fflate');
 
-const screenshots = path.join(repo, 'build', 'web-screenshots');
+const screenshots = path.join(nativeBuild, 'web-screenshots');
 const kSide = 64;
 const kImage = kSide * kSide;
 const kWallsHeader = 1024;
@@ -30,6 +30,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   await server?.close();
+  await removeTemporaryFolders();
 });
 
 // A fresh page; `prepare` may route its requests before it loads.
