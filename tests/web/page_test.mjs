@@ -17,6 +17,7 @@ const screenshots = path.join(nativeBuild, 'web-screenshots');
 const kSide = 64;
 const kImage = kSide * kSide;
 const kWallsHeader = 1024;
+const kGreyPalette = Uint8Array.from({ length: 768 }, (_, i) => Math.floor(i / 3));
 
 let browser;
 let server;
@@ -67,6 +68,7 @@ async function downloaded(page, click) {
   return { name: download.suggestedFilename(), bytes: await readFile(await download.path()) };
 }
 
+// The sample pictures' global colour table: 256 colours after the 13-byte header.
 function gifPalette(gif) {
   return gif.subarray(13, 13 + 3 * 256);
 }
@@ -155,9 +157,8 @@ describe('the sample set', () => {
     await page.selectOption('#palette', '3.GIF');
     assert.deepEqual(await tilePixels(page, 'walls', 5), expectedPixels(wall(5), gifPalette(unpacked.get('3.GIF'))));
     await page.selectOption('#palette', 'grey');
-    const grey = Uint8Array.from({ length: 768 }, (_, i) => Math.floor(i / 3));
     const board = unpacked.get('BOARDS.DAT').subarray(59 * kImage);
-    assert.deepEqual(await tilePixels(page, 'boards', 59), expectedPixels(board, grey));
+    assert.deepEqual(await tilePixels(page, 'boards', 59), expectedPixels(board, kGreyPalette));
     await page.selectOption('#zoom', '4');
     assert.equal(await page.locator('#archive-boards .tile canvas').first().evaluate((c) => c.clientWidth), 256);
     await page.selectOption('#zoom', '2');
@@ -276,8 +277,7 @@ describe('replacing a tile', () => {
     await link.waitFor();
     assert.match(await page.locator('#archive-walls .pack-status').textContent(),
       /^Wall 7 replaced from pattern\.png\. WALLS\.BND: unpacks cleanly into 1 file\.$/);
-    const grey = Uint8Array.from({ length: 768 }, (_, i) => Math.floor(i / 3));
-    assert.deepEqual(await tilePixels(page, 'walls', 7), expectedPixels(greyPattern(), grey));
+    assert.deepEqual(await tilePixels(page, 'walls', 7), expectedPixels(greyPattern(), kGreyPalette));
     await page.locator('#archive-walls').screenshot({ path: path.join(screenshots, 'replaced.png') });
 
     const folder = await temporaryFolder('replaced');
@@ -307,7 +307,7 @@ describe('replacing a tile', () => {
       await page.waitForFunction(([element, earlier]) => element.textContent !== earlier && !element.textContent.endsWith('…'),
         [await packStatus.elementHandle(), before]);
       assert.match(await packStatus.textContent(), status);
-      if (tile) assert.deepEqual(await tilePixels(page, 'walls', 8), expectedPixels(tile, grey));
+      if (tile) assert.deepEqual(await tilePixels(page, 'walls', 8), expectedPixels(tile, kGreyPalette));
       assert.equal(await link.count(), tile ? 1 : 0, name);
     }
     await closePage(page);
