@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 
 export const repo = fileURLToPath(new URL('../../', import.meta.url));
 export const webRoot = path.join(repo, 'web');
-export const nativeBuild = process.env.DEBUNDLE_BUILD ?? path.join(repo, 'build');
+export const nativeBuild = path.join(repo, 'build');
 
 // The page's own npm packages, which pin playwright-core too.
 export const webRequire = createRequire(path.join(webRoot, 'package.json'));
@@ -95,7 +95,7 @@ export async function serveWeb() {
 
 export async function launchBrowser() {
   return chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox'],
     headless: true,
   });
