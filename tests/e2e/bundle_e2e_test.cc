@@ -56,6 +56,18 @@ TEST(BundleEndToEnd, RefusedInputWritesNothing) {
   EXPECT_EQ(folder.names(), std::vector<std::string>{"WALLS.DAT"});
 }
 
+// debundle's own name checks decide, and their failure is bundle's refusal.
+TEST(BundleEndToEnd, ASongNameThatDebundleRefusesWritesNothing) {
+  TempDir folder;
+  folder.write("A;B.TUN", textBytes("song"));
+  const RunResult result = runBundle(folder.path(), {"songs", "A;B.TUN"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors,
+            "bundle: A;B.TUN: debundle would refuse the song name \"A;B\" (Bad file name)\n");
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"A;B.TUN"});
+}
+
 TEST(BundleEndToEnd, AnExistingArchiveNeedsForce) {
   TempDir folder;
   folder.write("STORY.DAT", textBytes("new"));

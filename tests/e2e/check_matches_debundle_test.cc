@@ -85,5 +85,28 @@ TEST(CheckMatchesDebundle, OnSeedsAndHostileArchives) {
   }
 }
 
+// A build that stands in for the native debundle (the WebAssembly one)
+// prints the same bytes, failure places included, ends the same way and
+// leaves the same files.
+TEST(CheckMatchesDebundle, TheProgramUnderTestDoesWhatTheNativeOneDoes) {
+  SKIP_UNDER_NATIVE();
+  for (const HostileArchive& archive : hostileArchives()) {
+    const KnownArchive& known = knownArchive(archive.kind);
+    const std::vector<std::string> word{std::string(known.word)};
+    TempDir native, underTest;
+    native.write(std::string(known.archiveName), archive.bytes);
+    underTest.write(std::string(known.archiveName), archive.bytes);
+    const RunResult expected =
+        runProgram(DEBUNDLE_EXE, native.path(), word, {}, StandardOutput::File);
+    const RunResult result = runRedirected(underTest.path(), word);
+    EXPECT_EQ(result.output, expected.output) << archive.what;
+    EXPECT_EQ(result.exitStatus, expected.exitStatus) << archive.what;
+    ASSERT_EQ(underTest.names(), native.names()) << archive.what;
+    for (const std::string& name : native.names()) {
+      EXPECT_EQ(underTest.read(name), native.read(name)) << archive.what << ": " << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace debundle

@@ -62,6 +62,9 @@ bool wasiUnderTest();
 #define SKIP_UNDER_WASI(reason) \
   if (wasiUnderTest()) GTEST_SKIP() << "under WASI: " << reason
 bool skipCaseUnderWasi(std::string_view what, std::string_view reason);
+// For a test that compares the program under test with the native one.
+#define SKIP_UNDER_NATIVE() \
+  if (!wasiUnderTest()) GTEST_SKIP() << "the native program is the one under test"
 // bundle's preview draws with libpng, which the WebAssembly build lacks.
 constexpr std::string_view kNoPreview = "bundle has no preview without libpng";
 
