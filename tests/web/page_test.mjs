@@ -246,6 +246,9 @@ describe('archives of every kind of damage and name', () => {
     execFileSync('sh', ['-c', '"$0" songs N*.TUN -o ../SONGS.BND', path.join(nativeBuild, 'bundle')], { cwd: songs });
 
     const page = await newPage();
+    await dropFiles(page, 'body', [{ name: 'README.TXT', bytes: Buffer.from('no archive') }]);
+    await page.waitForFunction(() => /^No archive found/.test(document.querySelector('#status').textContent));
+    assert.match(await page.locator('#status').textContent(), /^No archive found: the folder holds none of WALLS\.BND, /);
     await dropFiles(page, 'body', [
       // Of two names that differ in case, debundle reads the first in byte order.
       { name: 'story.bnd', bytes: Buffer.from('read only if it came first in byte order') },
