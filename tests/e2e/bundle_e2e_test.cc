@@ -93,7 +93,7 @@ TEST(BundleEndToEnd, CommandLine) {
   } cases[] = {
       {{}, 2, "Usage: bundle COMMAND", ""},
       {{"--help"}, 0, "Usage: bundle COMMAND", ""},
-      {{"--version"}, 0, "bundle 1.0.0\n", ""},
+      {{"--version"}, 0, "bundle " DEBUNDLE_VERSION "\n", ""},
       {{"walls", "--help"}, 0, "Usage: bundle walls WALLS.DAT [OPTIONS]\nPacks", ""},
       {{"unbundle"}, 2, "", "bundle: unknown command unbundle\nTry 'bundle --help'.\n"},
       {{"walls"}, 2, "", "bundle: usage: bundle walls WALLS.DAT\nTry 'bundle --help'.\n"},
