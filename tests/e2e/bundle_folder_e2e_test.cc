@@ -83,6 +83,37 @@ TEST(BundleFolderEndToEnd, SampleSetUnpacksAsDebundleDoesAndPacksBackByteForByte
   EXPECT_EQ(folder.read("AGAIN.BND"), folder.read("G/SOUNDS.BND"));
 }
 
+// An archive debundle stops on is told with its report and writes nothing;
+// the archives after it are still unpacked, as debundle unpacks them. (In
+// the WebAssembly build the failure cannot return: the rest is unpacked
+// where it is raised.)
+TEST(BundleFolderEndToEnd, AnArchiveThatFailsLeavesTheOthersUnpacked) {
+  TempDir folder;
+  ASSERT_EQ(runBundle(folder.path(), {"sample", "G"}).exitStatus, 0);
+  ASSERT_EQ(runBundle(folder.path(), {"unpack", "G", "-o", "W0"}).exitStatus, 0);
+  // Five songs, the first of them named by bytes no file name takes.
+  folder.write("G/SONGS.BND", Bytes{0x05, 0x00, 0xFF, 0xFF, 0xFF, 0x7F});
+  TempDir alone;
+  alone.write("SONGS.BND", folder.read("G/SONGS.BND"));
+  const RunResult failed = runRedirected(alone.path(), {"songs"});
+  ASSERT_EQ(failed.exitStatus, 1);
+  ASSERT_TRUE(failed.output.ends_with("\r\n"));
+  const std::string lines = failed.output.substr(0, failed.output.size() - 2);
+  const std::string report = lines.substr(lines.rfind("\r\n") + 2);
+
+  const RunResult unpacked = runBundle(folder.path(), {"unpack", "G", "-o", "W"});
+  EXPECT_EQ(unpacked.exitStatus, 1);
+  EXPECT_EQ(unpacked.errors, "bundle: " + (fs::path("G") / "SONGS.BND").string() +
+                                 ": debundle stops: " + report + "\n");
+  EXPECT_TRUE(unpacked.output.ends_with("\nunpacked 5 of 6 archives into W: 39 files; 1 failed\n"))
+      << unpacked.output;
+  std::map<std::string, Bytes> expected;
+  for (const auto& [name, bytes] : filesIn(folder / "W0")) {
+    if (!name.ends_with(".TUN") && name != "SONGS.LST") expected[name] = bytes;
+  }
+  EXPECT_EQ(filesIn(folder / "W"), expected);
+}
+
 // Unpack, change one entry of each kind, pack: debundle unpacks every other
 // entry as before and the changed one as given.
 TEST(BundleFolderEndToEnd, OneEntryChangedOfEachKindComesBackAsGiven) {
