@@ -177,6 +177,14 @@ TEST(BlockDecoderAgainstReference, RandomAndCorruptedBlocks) {
   }
 }
 
+// The codes of a run from entry 256 to 2047, which fills the image: the
+// codes from entry 2048 on are 12 bits wide and can name any entry.
+std::vector<int> runTo2048() {
+  std::vector<int> codes = {0x61};
+  while (codes.size() < 2048 - 256) codes.push_back(255 + static_cast<int>(codes.size()));
+  return codes;
+}
+
 // Codes from entry 2048 on, past a run that fills the image, that walk
 // chains of about a thousand stale entries from many starts spend the budget
 // for walks, and the block's remaining codes are measured together. The
@@ -186,11 +194,6 @@ TEST(BlockDecoderAgainstReference, RandomAndCorruptedBlocks) {
 // mostly the newest entries, some earlier, some stale, some loops.
 TEST(BlockDecoderAgainstReference, CodesMeasuredTogether) {
   std::mt19937 random(1224);
-  const auto runTo2048 = [] {
-    std::vector<int> codes = {0x61};
-    while (codes.size() < 2048 - 256) codes.push_back(255 + static_cast<int>(codes.size()));
-    return codes;
-  };
   std::vector<int> before = runTo2048();
   for (int entry = 2048; entry <= 3000; ++entry) {
     before.push_back(256 + static_cast<int>(random() % static_cast<unsigned>(entry - 256)));
@@ -211,6 +214,37 @@ TEST(BlockDecoderAgainstReference, CodesMeasuredTogether) {
         {4095, packCodes(before), 0},
         {lastEntry, packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255))),
          0}};
+    EXPECT_FALSE(decodesAsTheReference(blocks, "archive " + std::to_string(archive)));
+  }
+}
+
+// Long stale chains that the codes name in turn, two to six of them (more
+// than the decoder keeps), each passing many entries of the others. The block
+// before leaves entries 2048 to 4095 each naming one up to 64 below it; from
+// entry 2048 on, the codes mostly name those starts in random order, so that
+// each entry the block re-points lies on several chains: those chains run on
+// along the chain of the code that re-points it, into loops and out onto
+// bytes again.
+TEST(BlockDecoderAgainstReference, ChainsNamedInTurn) {
+  std::mt19937 random(2412);
+  for (int archive = 0; archive < 20; ++archive) {
+    std::vector<int> before = runTo2048();
+    for (int entry = 2048; entry <= 4095; ++entry) {
+      before.push_back(entry - 1 - static_cast<int>(random() % 64));
+    }
+    std::vector<int> starts;
+    for (int start = 0; start < 2 + archive % 5; ++start) {
+      starts.push_back(2100 + static_cast<int>(random() % 1996));
+    }
+    std::vector<int> codes = runTo2048();
+    for (int next = 2048; next < 4096; ++next) {
+      const int kind = static_cast<int>(random() % 20);
+      codes.push_back(kind < 17   ? starts[random() % starts.size()]
+                      : kind < 19 ? next - 1
+                                  : 256 + static_cast<int>(random() % (4096 - 256)));
+    }
+    const std::vector<EncodedBlock> blocks = {{4095, packCodes(before), 0},
+                                              {4095, packCodes(codes), 0}};
     EXPECT_FALSE(decodesAsTheReference(blocks, "archive " + std::to_string(archive)));
   }
 }
