@@ -159,6 +159,9 @@ class BlockDecoder::ChainMeter {
   // code that re-points it, whose measure and stale lows are given.
   void reroute(Kept& kept, const Chain& chain, const std::vector<Low>* lows);
   Kept* keptFor(int code);
+  // Whether `code` at time n starts the rest of a kept chain; its measure
+  // and lows are then left as a walk leaves them.
+  bool sharedLows(int n, int code);
   // Whether a fresh entry's chain is fixed, and then its measure.
   template <class Known>
   bool settled(int entry, int begin, Known known, Chain& chain);
@@ -404,6 +407,10 @@ bool BlockDecoder::ChainMeter::measureCode(std::span<const std::int16_t> prefixe
     result = named->chain;
     lows = &named->lows;
     fixed = false;
+  } else if (code > n && sharedLows(n, code)) {
+    result = walked_;
+    lows = &walkLows_;
+    fixed = false;
   } else {
     if (!walk(prefixes, begin, n, code, known)) return false;
     result = walked_;
@@ -416,6 +423,37 @@ bool BlockDecoder::ChainMeter::measureCode(std::span<const std::int16_t> prefixe
   previous = fixed ? extended(result) : Chain{0, 0};
   if (fixed) settle(n, previous);
   return true;
+}
+
+// A stale code that is a low of a kept chain starts the rest of that chain,
+// and its lows are the chain's from it on: it is below everything before it
+// there. If the kept chain passes entry n, the code's chain reaches n, which
+// now names the code: a loop. Copying the lows costs the budget as walking
+// them would, but takes far less time.
+bool BlockDecoder::ChainMeter::sharedLows(int n, int code) {
+  for (const Kept& kept : kept_) {
+    if (kept.start < 0) continue;
+    const auto at = std::partition_point(kept.lows.begin(), kept.lows.end(),
+                                         [code](const Low& low) { return low.entry > code; });
+    if (at == kept.lows.end() || at->entry != code) continue;
+    budget_ -= static_cast<int>(kept.lows.end() - at);
+    if (budget_ < 0) return false;
+    const int depth = at->depth;
+    walkLows_.clear();
+    for (auto low = at; low != kept.lows.end(); ++low) {
+      walkLows_.push_back({low->entry, static_cast<std::int16_t>(low->depth - depth)});
+    }
+    if (kept.passes(n)) {
+      walkLows_.pop_back();
+      walked_ = kLoop;
+    } else {
+      walked_ =
+          kept.chain.first == kLoops ? kLoop : Chain{kept.chain.length - depth, kept.chain.first};
+    }
+    walkedLinks_ = kKeptLinks;
+    return true;
+  }
+  return false;
 }
 
 // The chain passes entry n at the depth of its last low, and from n on takes
