@@ -579,6 +579,7 @@ BlockDecoder::BlockDecoder(const PowerTable& powers) : powers_(powers) {}
 BlockDecoder::~BlockDecoder() = default;
 
 void BlockDecoder::startConversion() {
+  singleBytes_ = false;
   for (int entry = 0; entry < kEntries; ++entry) {
     const bool single = entry < kFirstEntry;
     const auto own = static_cast<std::int16_t>(single ? entry : 0);
@@ -645,13 +646,20 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
     const int safeEnd = std::min(runEnd, cursor.next + safeCodes);
     const auto mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
     if (cursor.count < kImageSize) {
-      decodeWidth<false>(width, safeEnd, streamSize, cursor);
-      decodeWidth<true>(width, runEnd, streamSize, cursor);
+      if (singleBytes_) {
+        decodeWidth<false, true>(width, safeEnd, streamSize, cursor);
+      } else {
+        decodeWidth<false, false>(width, safeEnd, streamSize, cursor);
+      }
+      decodeWidth<true, false>(width, runEnd, streamSize, cursor);
       if (cursor.count >= kImageSize) tail = cursor.next;
     }
     readCodes<false>(width, mask, safeEnd, streamSize, cursor);
     readCodes<true>(width, mask, runEnd, streamSize, cursor);
   }
+  // Strings of about one byte each: mostly single bytes, likely so in the
+  // next block too.
+  singleBytes_ = 4 * cursor.count < 5 * (tail - kFirstEntry);
   if (tail < end) countTail(tail, cursor);
   // The last entry's provisional final byte, kept for the blocks after.
   final_[static_cast<std::size_t>(cursor.next - 1)] = cursor.first;
@@ -688,21 +696,21 @@ int readCode(const std::uint8_t* stream, int bitPosition, int width, std::uint32
 
 // The width as a constant makes the mask one too, and leaves the loop a
 // register more for what changes from code to code.
-template <bool kChecked>
+template <bool kChecked, bool kSingleBytes>
 void BlockDecoder::decodeWidth(int width, int end, int streamSize, Cursor& cursor) {
   switch (width) {
     case 9:
-      return decodeCodes<kChecked, 9>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 9>(end, streamSize, cursor);
     case 10:
-      return decodeCodes<kChecked, 10>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 10>(end, streamSize, cursor);
     case 11:
-      return decodeCodes<kChecked, 11>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 11>(end, streamSize, cursor);
     default:
-      return decodeCodes<kChecked, 12>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 12>(end, streamSize, cursor);
   }
 }
 
-template <bool kChecked, int kWidth>
+template <bool kChecked, bool kSingleBytes, int kWidth>
 void BlockDecoder::decodeCodes(int end, int streamSize, Cursor& cursor) {
   constexpr std::uint32_t kMask = (1u << kWidth) - 1;
   int bitPosition = cursor.bitPosition;
@@ -713,6 +721,18 @@ void BlockDecoder::decodeCodes(int end, int streamSize, Cursor& cursor) {
   for (; next < end && count < kImageSize; ++next) {
     const int code = readCode<kChecked>(stream_.data(), bitPosition, kWidth, kMask, streamSize);
     bitPosition += kWidth;
+    if (kSingleBytes && code < kFirstEntry) {
+      // Written as one byte, where a string is copied as whole pieces; the
+      // new entry is that byte and the next string's first, a run of two
+      // if they are alike.
+      const std::int32_t start = kOutputStart + count;
+      buffer[start] = static_cast<std::uint8_t>(code);
+      rows_[static_cast<std::size_t>(next)] = {static_cast<std::uint16_t>(start), 2 | kRunFlag};
+      first = static_cast<std::int16_t>(code);
+      linkEntry(next, code, first);
+      ++count;
+      continue;
+    }
 
     const auto codeIndex = static_cast<std::size_t>(code);
     const int stored = rows_[codeIndex].length;

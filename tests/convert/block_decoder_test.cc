@@ -140,38 +140,80 @@ void addNewestAndStale(std::vector<int>& codes, std::mt19937& random) {
   }
 }
 
+// Raw random codes of any width, codes that run past the image, or a real
+// block with a few codes changed.
+EncodedBlock randomOrCorruptedBlock(std::mt19937& random) {
+  Bytes stream;
+  std::int16_t lastEntry;
+  switch (random() % 4) {
+    case 0:  // raw random codes of any width
+      stream.resize(random() % 6000);
+      for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
+      lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
+      break;
+    case 1: {  // codes naming the newest entries: strings that run past the image
+      std::vector<int> codes{static_cast<int>(random() % 256)};
+      addNewestAndStale(codes, random);
+      lastEntry = static_cast<std::int16_t>(256 + random() % 3840);
+      stream = packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255)));
+      break;
+    }
+    default: {  // a real block with a few codes changed
+      const EncodedBlock encoded = encodeBlock(tiledImage(random()));
+      stream = encoded.stream;
+      lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
+      for (int flips = random() % 4; flips > 0; --flips) {
+        stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+      }
+    }
+  }
+  return {lastEntry, stream, 0};
+}
+
 // Every block, valid or not, decodes to what the plain reference decoder gives: the same
 // bytes, the same dictionary left for the next block, the same failures.
 TEST(BlockDecoderAgainstReference, RandomAndCorruptedBlocks) {
   std::mt19937 random(20261224);
   for (int archive = 0; archive < 150; ++archive) {
     std::vector<EncodedBlock> blocks;
-    for (int block = 0; block < 12; ++block) {
-      Bytes stream;
-      std::int16_t lastEntry;
-      switch (random() % 4) {
-        case 0:  // raw random codes of any width
-          stream.resize(random() % 6000);
-          for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
-          lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
-          break;
-        case 1: {  // codes naming the newest entries: strings that run past the image
-          std::vector<int> codes{static_cast<int>(random() % 256)};
-          addNewestAndStale(codes, random);
-          lastEntry = static_cast<std::int16_t>(256 + random() % 3840);
-          stream = packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255)));
-          break;
-        }
-        default: {  // a real block with a few codes changed
-          const EncodedBlock encoded = encodeBlock(tiledImage(random()));
-          stream = encoded.stream;
-          lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
-          for (int flips = random() % 4; flips > 0; --flips) {
-            stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+    for (int block = 0; block < 12; ++block) blocks.push_back(randomOrCorruptedBlock(random));
+    decodesAsTheReference(blocks, "archive " + std::to_string(archive));
+  }
+}
+
+// After a block of noise, whose strings are mostly single bytes, the next
+// block's loop takes single bytes on their own: every kind of block after
+// one, noise again with codes changed, real and corrupted blocks, loops and
+// stale chains.
+TEST(BlockDecoderAgainstReference, BlocksAfterSingleByteBlocks) {
+  std::mt19937 random(2512);
+  const std::vector<testing::HostileShape> hostile = testing::hostileShapes();
+  for (int archive = 0; archive < 30; ++archive) {
+    std::vector<EncodedBlock> blocks;
+    for (int block = 0; block < 8; ++block) {
+      EncodedBlock noise = encodeBlock(noiseImage(random()));
+      noise.lastEntry = static_cast<std::int16_t>(noise.lastEntry - random() % 200);
+      blocks.push_back(noise);
+      switch (random() % 3) {
+        case 0: {  // its first code maybe 255, the entry before the first it defines
+          Image image = noiseImage(random());
+          if (random() % 2 == 0) image[0] = 255;
+          EncodedBlock changed = encodeBlock(image);
+          for (int flips = random() % 6; flips > 0; --flips) {
+            changed.stream[random() % changed.stream.size()] ^=
+                static_cast<std::uint8_t>(1 << (random() % 8));
           }
+          blocks.push_back(changed);
+          break;
         }
+        case 1: {
+          const auto& shape = hostile[random() % hostile.size()].blocks;
+          blocks.insert(blocks.end(), shape.begin(), shape.end());
+          break;
+        }
+        default:
+          blocks.push_back(randomOrCorruptedBlock(random));
       }
-      blocks.push_back({lastEntry, stream, 0});
     }
     decodesAsTheReference(blocks, "archive " + std::to_string(archive));
   }
