@@ -158,6 +158,8 @@ class BlockDecoder::ChainMeter {
   // A kept chain that passes entry n runs on from it along the chain of the
   // code that re-points it, whose measure and stale lows are given.
   void reroute(Kept& kept, const Chain& chain, const std::vector<Low>* lows);
+  // Adds to a kept chain the lows below its own, `depth` deeper.
+  void takeLows(Kept& kept, int depth, const std::vector<Low>& lows);
   Kept* keptFor(int code);
   // Whether `code` at time n starts the rest of a kept chain; its measure
   // and lows are then left as a walk leaves them.
@@ -460,20 +462,25 @@ bool BlockDecoder::ChainMeter::sharedLows(int n, int code) {
 // entry n's new chain: the code's chain one value longer, whose stale lows
 // lie one deeper than the code's own. Those below every stale entry the
 // chain has before n become its lows too.
-void BlockDecoder::ChainMeter::reroute(Kept& kept, const Chain& chain,
-                                       const std::vector<Low>* lows) {
+inline void BlockDecoder::ChainMeter::reroute(Kept& kept, const Chain& chain,
+                                              const std::vector<Low>* lows) {
   const int depth = kept.lows.back().depth;
   kept.lows.pop_back();
   kept.lowsChanged();
   kept.chain = chain.first == kLoops ? kLoop : Chain{depth + chain.length + 1, chain.first};
+  if (lows != nullptr && !lows->empty() && lows->back().entry < kept.least) {
+    takeLows(kept, depth + 1, *lows);
+  }
+}
+
+void BlockDecoder::ChainMeter::takeLows(Kept& kept, int depth, const std::vector<Low>& lows) {
+  // Lows fall along the chain, so those below the kept chain's are the last.
   const int least = kept.least;
-  if (lows == nullptr || lows->empty() || lows->back().entry >= least) return;
-  // Lows fall along the chain, so those below `least` are its last ones.
-  auto below = std::partition_point(lows->begin(), lows->end(),
+  auto below = std::partition_point(lows.begin(), lows.end(),
                                     [least](const Low& low) { return low.entry >= least; });
-  budget_ -= static_cast<int>(lows->end() - below);
-  for (; below != lows->end(); ++below) {
-    kept.lows.push_back({below->entry, static_cast<std::int16_t>(depth + 1 + below->depth)});
+  budget_ -= static_cast<int>(lows.end() - below);
+  for (; below != lows.end(); ++below) {
+    kept.lows.push_back({below->entry, static_cast<std::int16_t>(depth + below->depth)});
   }
   kept.lowsChanged();
 }
@@ -486,6 +493,10 @@ bool BlockDecoder::ChainMeter::walk(std::span<const std::int16_t> prefixes, int 
                                     int code, Known known) {
   newPass();
   walkLows_.clear();
+  // Held here rather than in the members, which the stores of the walk
+  // might alias: each link would read them back.
+  const std::uint32_t done = done_;
+  int budget = budget_;
   int top = 0;
   Chain end;
   for (int at = code;;) {
@@ -495,18 +506,22 @@ bool BlockDecoder::ChainMeter::walk(std::span<const std::int16_t> prefixes, int 
     }
     const auto e = static_cast<std::size_t>(at);
     if (at <= n && settled(at, begin, known, end)) break;
-    if (marks_[e] == done_) {
+    if (marks_[e] == done) {
       end = kLoop;
       break;
     }
-    if (--budget_ < 0) return false;
-    marks_[e] = done_;
+    if (--budget < 0) {
+      budget_ = budget;
+      return false;
+    }
+    marks_[e] = done;
     stack_[static_cast<std::size_t>(top++)] = static_cast<std::int16_t>(at);
     if (at > n && (walkLows_.empty() || at < walkLows_.back().entry)) {
       walkLows_.push_back({static_cast<std::int16_t>(at), static_cast<std::int16_t>(top - 1)});
     }
     at = prefixes[e];
   }
+  budget_ = budget;
   walked_ = end.first == kLoops ? kLoop : Chain{end.length + top, end.first};
   walkedLinks_ = top;
   if (walkLows_.empty()) {
