@@ -84,8 +84,9 @@ void fillString(std::uint8_t* to, std::uint8_t byte, int length) {
 // below the last of them a chain holds. When the time re-points that entry,
 // the chain runs on from it along the chain of the code that re-points it,
 // known by then: the code's own kept chain, which loops through the entry
-// if it passed it too, or any other measure. Anything else is walked, within
-// a budget for the block.
+// if it passed it too, or any other measure. A stale code that is one of a
+// kept chain's lows takes the rest of that chain. Anything else is walked,
+// within a budget for the block.
 //
 // Past the budget the remaining codes are measured together: over a span
 // of times [lo, hi) only the entries in (lo, hi) change, so every other
