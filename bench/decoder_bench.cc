@@ -13,10 +13,13 @@
 namespace debundle {
 namespace {
 
-// Decodes every block of every tile in turn with `decode`.
+// Decodes every block of every tile in turn with `decode`. Reports decoded
+// bytes per second and the time per block, which the hostile shapes are
+// held to against image-like blocks.
 template <typename Decode>
 void decodeInTurn(benchmark::State& state, const Shape& shape, Decode decode) {
   std::int64_t bytes = 0;
+  std::int64_t blocksDecoded = 0;
   for (auto _ : state) {
     for (std::size_t t = 0; t < shape.tiles.size(); ++t) {
       const std::vector<EncodedBlock>& blocks = shape.tiles[t].blocks;
@@ -24,9 +27,13 @@ void decodeInTurn(benchmark::State& state, const Shape& shape, Decode decode) {
         decode(t, b);
         bytes += static_cast<std::int64_t>(blocks[b].consumed);
       }
+      blocksDecoded += static_cast<std::int64_t>(blocks.size());
     }
   }
   state.SetBytesProcessed(bytes);
+  state.counters["per_block"] =
+      benchmark::Counter(static_cast<double>(blocksDecoded),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void decoder(benchmark::State& state, const Shape& shape) {

@@ -78,11 +78,14 @@ void fillString(std::uint8_t* to, std::uint8_t byte, int length) {
 // It goes code by code first. A chain of fresh entries never changes again
 // in the block, so its measure is kept (settled) and extended by one for an
 // entry that names it. A chain through stale entries changes only when its
-// least stale entry is re-pointed, so the last such chain walked is kept
-// with its stale record lows (each stale entry smaller than all before it
-// on the chain): while the time stays below the last of them the chain
-// holds, and when the entry the time re-points is the last one and names the
-// chain's start, the chain now loops through it. Anything else is walked,
+// least stale entry is re-pointed, so the last few such chains walked are
+// kept with their stale record lows (each stale entry smaller than all
+// before it on the chain) and how deep each lies: while the time stays
+// below the last of them a chain holds. When the time re-points that entry,
+// the chain runs on from it along the chain of the code that re-points it,
+// known by then: the code's own kept chain, which loops through the entry
+// if it passed it too, or any other measure. A stale code that is one of a
+// kept chain's lows takes the rest of that chain. Anything else is walked,
 // within a budget for the block.
 //
 // Past the budget the remaining codes are measured together: over a span
@@ -122,10 +125,46 @@ class BlockDecoder::ChainMeter {
   static Chain extended(const Chain& chain) {
     return chain.first == kLoops ? chain : Chain{chain.length + 1, chain.first};
   }
-  // The chain of `code` at time n, code by code; false when the walk budget
-  // is spent.
+  // A stale record low of a kept chain: the entry, and how many values the
+  // chain emits before it.
+  struct Low {
+    std::int16_t entry;
+    std::int16_t depth;
+  };
+  // A chain walked through stale entries, kept while it holds: the code it
+  // starts at (-1 for none), its measure, and its lows, the least last.
+  struct Kept {
+    int start = -1;
+    int least = kEntries;  // its last low, the entry whose re-pointing changes it
+    Chain chain{};
+    std::vector<Low> lows;
+    bool passes(int entry) const { return least == entry; }
+    void lowsChanged() { least = lows.empty() ? kEntries : lows.back().entry; }
+  };
+  static constexpr int kKeptChains = 4;
+  static constexpr int kKeptLinks = 16;  // shorter walks are cheaper to repeat
+
+  // The chain of `code` at time n, code by code, and the kept chains that
+  // pass entry n brought up to date; false when the walk budget is spent.
+  // `previous` is entry n - 1's chain if it is settled (length 0 if not),
+  // and becomes entry n's.
   template <class Known>
-  bool measureOne(std::span<const std::int16_t> prefixes, int begin, int n, int code, Known known);
+  bool measureOne(std::span<const std::int16_t> prefixes, int begin, int n, int code, Known known,
+                  Chain& previous);
+  // The chain of `code` at time n, and the stale lows of its path where it
+  // has any; kept chains that pass entry n are not yet up to date.
+  template <class Known>
+  bool measureCode(std::span<const std::int16_t> prefixes, int begin, int n, int code, Known known,
+                   Chain& previous, const std::vector<Low>*& lows);
+  // A kept chain that passes entry n runs on from it along the chain of the
+  // code that re-points it, whose measure and stale lows are given.
+  void reroute(Kept& kept, const Chain& chain, const std::vector<Low>* lows);
+  // Adds to a kept chain the lows below its own, `depth` deeper.
+  void takeLows(Kept& kept, int depth, const std::vector<Low>& lows);
+  Kept* keptFor(int code);
+  // Whether `code` at time n starts the rest of a kept chain; its measure
+  // and lows are then left as a walk leaves them.
+  bool sharedLows(int n, int code);
   // Whether a fresh entry's chain is fixed, and then its measure.
   template <class Known>
   bool settled(int entry, int begin, Known known, Chain& chain);
@@ -174,13 +213,14 @@ class BlockDecoder::ChainMeter {
   std::vector<std::int16_t> settledFirsts_ = std::vector<std::int16_t>(kEntries);
   std::vector<std::uint32_t> settledMarks_ = std::vector<std::uint32_t>(kEntries);
   std::uint32_t tail_ = 0;
-  // The last chain walked through stale entries: its start (or -1), its
-  // measure, and its stale record lows, the least last.
-  int hotStart_ = -1;
-  Chain hotChain_{};
-  std::vector<std::int16_t> hotLows_;
-  std::vector<std::int16_t> walkLows_;
+  // The last chains walked through stale entries; a new one takes the slot
+  // nextKept_, in turn.
+  std::array<Kept, kKeptChains> kept_;
+  int nextKept_ = 0;
+  int nextChange_ = kEntries;  // the least of their last lows
+  std::vector<Low> walkLows_;
   Chain walked_{};
+  int walkedLinks_ = 0;
   int budget_ = 0;
 };
 
@@ -267,23 +307,19 @@ void BlockDecoder::ChainMeter::measure(std::span<std::int16_t> prefixes,
     std::fill(settledMarks_.begin(), settledMarks_.end(), 0);
     tail_ = 1;
   }
-  hotStart_ = -1;
+  for (Kept& kept : kept_) {
+    kept.start = -1;
+    kept.least = kEntries;
+  }
+  nextChange_ = kEntries;
   budget_ = kWalkBudget;
+  Chain previous{0, 0};
   for (int n = begin; n < end; ++n) {
     const auto entry = static_cast<std::size_t>(n);
     const std::int16_t old = prefixes[entry];
     const int code = codes[entry];
     prefixes[entry] = codes[entry];
-    // The kept chain passes entry n only if n is its least stale entry.
-    if (hotStart_ >= 0 && !hotLows_.empty() && hotLows_.back() == n) {
-      if (code == hotStart_) {
-        hotLows_.pop_back();
-        hotChain_ = kLoop;
-      } else {
-        hotStart_ = -1;
-      }
-    }
-    if (!measureOne(prefixes, begin, n, code, known)) {
+    if (!measureOne(prefixes, begin, n, code, known, previous)) {
       prefixes[entry] = old;
       measureTogether(prefixes, codes, n, end);
       for (int rest = n; rest < end; ++rest) {
@@ -314,32 +350,140 @@ void BlockDecoder::ChainMeter::settle(int entry, const Chain& chain) {
   settledMarks_[e] = tail_;
 }
 
+BlockDecoder::ChainMeter::Kept* BlockDecoder::ChainMeter::keptFor(int code) {
+  for (Kept& kept : kept_) {
+    if (kept.start == code) return &kept;
+  }
+  return nullptr;
+}
+
+// A kept chain passes entry n only if n is its least stale entry, the last
+// of its lows.
 template <class Known>
 bool BlockDecoder::ChainMeter::measureOne(std::span<const std::int16_t> prefixes, int begin, int n,
-                                          int code, Known known) {
-  Chain& result = chains_[static_cast<std::size_t>(n)];
+                                          int code, Known known, Chain& previous) {
+  const std::vector<Low>* lows = nullptr;
+  if (!measureCode(prefixes, begin, n, code, known, previous, lows)) return false;
+  // A walk through stale entries long enough to matter is kept.
+  const bool keep = lows == &walkLows_ && walkedLinks_ >= kKeptLinks;
+  if (n == nextChange_ || keep) {
+    const Chain& chain = chains_[static_cast<std::size_t>(n)];
+    for (Kept& kept : kept_) {
+      if (kept.passes(n)) reroute(kept, chain, lows);
+    }
+    // In the place of the oldest.
+    if (keep) {
+      Kept& kept = kept_[static_cast<std::size_t>(nextKept_)];
+      nextKept_ = (nextKept_ + 1) % kKeptChains;
+      kept.start = code;
+      kept.chain = walked_;
+      std::swap(kept.lows, walkLows_);
+      kept.lowsChanged();
+    }
+    nextChange_ = kEntries;
+    for (const Kept& kept : kept_) nextChange_ = std::min(nextChange_, kept.least);
+  }
+  return true;
+}
+
+template <class Known>
+bool BlockDecoder::ChainMeter::measureCode(std::span<const std::int16_t> prefixes, int begin, int n,
+                                           int code, Known known, Chain& previous,
+                                           const std::vector<Low>*& lows) {
+  Chain result;
+  bool fixed = true;  // whether entry n's chain is settled now
   if (code < kFirstEntry) {
     result = {1, static_cast<std::int16_t>(code)};
-    settle(n, extended(result));
-    return true;
-  }
-  if (code == n) {  // the entry names itself
+  } else if (code == n) {  // the entry names itself
     result = kLoop;
-    settle(n, kLoop);
-    return true;
+  } else if (code == n - 1 && previous.length > 0) {
+    // As a run goes on: taken as it was just settled, not read back.
+    result = previous;
+  } else if (code < n && settled(code, begin, known, result)) {
+  } else if (Kept* const named = keptFor(code); named != nullptr) {
+    if (named->passes(n)) {
+      // The code's chain reaches entry n, which now names the code: a loop.
+      named->lows.pop_back();
+      named->lowsChanged();
+      named->chain = kLoop;
+    }
+    result = named->chain;
+    lows = &named->lows;
+    fixed = false;
+  } else if (code > n && sharedLows(n, code)) {
+    result = walked_;
+    lows = &walkLows_;
+    fixed = false;
+  } else {
+    if (!walk(prefixes, begin, n, code, known)) return false;
+    result = walked_;
+    if (!walkLows_.empty()) {
+      lows = &walkLows_;
+      fixed = false;
+    }
   }
-  if (code < n && settled(code, begin, known, result)) {
-    settle(n, extended(result));
-    return true;
-  }
-  if (code == hotStart_) {
-    result = hotChain_;
-    return true;
-  }
-  if (!walk(prefixes, begin, n, code, known)) return false;
-  result = walked_;
-  if (hotStart_ != code) settle(n, extended(result));
+  chains_[static_cast<std::size_t>(n)] = result;
+  previous = fixed ? extended(result) : Chain{0, 0};
+  if (fixed) settle(n, previous);
   return true;
+}
+
+// A stale code that is a low of a kept chain starts the rest of that chain,
+// and its lows are the chain's from it on: it is below everything before it
+// there. If the kept chain passes entry n, the code's chain reaches n, which
+// now names the code: a loop. Copying the lows costs the budget as walking
+// them would, but takes far less time.
+bool BlockDecoder::ChainMeter::sharedLows(int n, int code) {
+  for (const Kept& kept : kept_) {
+    if (kept.start < 0) continue;
+    const auto at = std::partition_point(kept.lows.begin(), kept.lows.end(),
+                                         [code](const Low& low) { return low.entry > code; });
+    if (at == kept.lows.end() || at->entry != code) continue;
+    budget_ -= static_cast<int>(kept.lows.end() - at);
+    if (budget_ < 0) return false;
+    const int depth = at->depth;
+    walkLows_.clear();
+    for (auto low = at; low != kept.lows.end(); ++low) {
+      walkLows_.push_back({low->entry, static_cast<std::int16_t>(low->depth - depth)});
+    }
+    if (kept.passes(n)) {
+      walkLows_.pop_back();
+      walked_ = kLoop;
+    } else {
+      walked_ =
+          kept.chain.first == kLoops ? kLoop : Chain{kept.chain.length - depth, kept.chain.first};
+    }
+    walkedLinks_ = kKeptLinks;
+    return true;
+  }
+  return false;
+}
+
+// The chain passes entry n at the depth of its last low, and from n on takes
+// entry n's new chain: the code's chain one value longer, whose stale lows
+// lie one deeper than the code's own. Those below every stale entry the
+// chain has before n become its lows too.
+inline void BlockDecoder::ChainMeter::reroute(Kept& kept, const Chain& chain,
+                                              const std::vector<Low>* lows) {
+  const int depth = kept.lows.back().depth;
+  kept.lows.pop_back();
+  kept.lowsChanged();
+  kept.chain = chain.first == kLoops ? kLoop : Chain{depth + chain.length + 1, chain.first};
+  if (lows != nullptr && !lows->empty() && lows->back().entry < kept.least) {
+    takeLows(kept, depth + 1, *lows);
+  }
+}
+
+void BlockDecoder::ChainMeter::takeLows(Kept& kept, int depth, const std::vector<Low>& lows) {
+  // Lows fall along the chain, so those below the kept chain's are the last.
+  const int least = kept.least;
+  auto below = std::partition_point(lows.begin(), lows.end(),
+                                    [least](const Low& low) { return low.entry >= least; });
+  budget_ -= static_cast<int>(lows.end() - below);
+  for (; below != lows.end(); ++below) {
+    kept.lows.push_back({below->entry, static_cast<std::int16_t>(depth + below->depth)});
+  }
+  kept.lowsChanged();
 }
 
 // Walks the chain of `code` at time n to a byte, a settled entry, or an
@@ -350,6 +494,10 @@ bool BlockDecoder::ChainMeter::walk(std::span<const std::int16_t> prefixes, int 
                                     int code, Known known) {
   newPass();
   walkLows_.clear();
+  // Held here rather than in the members, which the stores of the walk
+  // might alias: each link would read them back.
+  const std::uint32_t done = done_;
+  int budget = budget_;
   int top = 0;
   Chain end;
   for (int at = code;;) {
@@ -359,28 +507,29 @@ bool BlockDecoder::ChainMeter::walk(std::span<const std::int16_t> prefixes, int 
     }
     const auto e = static_cast<std::size_t>(at);
     if (at <= n && settled(at, begin, known, end)) break;
-    if (marks_[e] == done_) {
+    if (marks_[e] == done) {
       end = kLoop;
       break;
     }
-    if (--budget_ < 0) return false;
-    marks_[e] = done_;
+    if (--budget < 0) {
+      budget_ = budget;
+      return false;
+    }
+    marks_[e] = done;
     stack_[static_cast<std::size_t>(top++)] = static_cast<std::int16_t>(at);
-    if (at > n && (walkLows_.empty() || at < walkLows_.back())) {
-      walkLows_.push_back(static_cast<std::int16_t>(at));
+    if (at > n && (walkLows_.empty() || at < walkLows_.back().entry)) {
+      walkLows_.push_back({static_cast<std::int16_t>(at), static_cast<std::int16_t>(top - 1)});
     }
     at = prefixes[e];
   }
+  budget_ = budget;
   walked_ = end.first == kLoops ? kLoop : Chain{end.length + top, end.first};
+  walkedLinks_ = top;
   if (walkLows_.empty()) {
     for (int i = top - 1; i >= 0; --i) {
       end = extended(end);
       settle(stack_[static_cast<std::size_t>(i)], end);
     }
-  } else {
-    hotStart_ = code;
-    hotChain_ = walked_;
-    std::swap(hotLows_, walkLows_);
   }
   return true;
 }
@@ -446,6 +595,7 @@ BlockDecoder::BlockDecoder(const PowerTable& powers) : powers_(powers) {}
 BlockDecoder::~BlockDecoder() = default;
 
 void BlockDecoder::startConversion() {
+  singleBytes_ = false;
   for (int entry = 0; entry < kEntries; ++entry) {
     const bool single = entry < kFirstEntry;
     const auto own = static_cast<std::int16_t>(single ? entry : 0);
@@ -512,13 +662,20 @@ const ByteBuffer& BlockDecoder::decodeBlock(std::int16_t lastEntry, const ByteBu
     const int safeEnd = std::min(runEnd, cursor.next + safeCodes);
     const auto mask = static_cast<std::uint32_t>(powers_[static_cast<std::size_t>(width)] - 1);
     if (cursor.count < kImageSize) {
-      decodeWidth<false>(width, safeEnd, streamSize, cursor);
-      decodeWidth<true>(width, runEnd, streamSize, cursor);
+      if (singleBytes_) {
+        decodeWidth<false, true>(width, safeEnd, streamSize, cursor);
+      } else {
+        decodeWidth<false, false>(width, safeEnd, streamSize, cursor);
+      }
+      decodeWidth<true, false>(width, runEnd, streamSize, cursor);
       if (cursor.count >= kImageSize) tail = cursor.next;
     }
     readCodes<false>(width, mask, safeEnd, streamSize, cursor);
     readCodes<true>(width, mask, runEnd, streamSize, cursor);
   }
+  // Strings of about one byte each: mostly single bytes, likely so in the
+  // next block too.
+  singleBytes_ = 4 * cursor.count < 5 * (tail - kFirstEntry);
   if (tail < end) countTail(tail, cursor);
   // The last entry's provisional final byte, kept for the blocks after.
   final_[static_cast<std::size_t>(cursor.next - 1)] = cursor.first;
@@ -555,21 +712,21 @@ int readCode(const std::uint8_t* stream, int bitPosition, int width, std::uint32
 
 // The width as a constant makes the mask one too, and leaves the loop a
 // register more for what changes from code to code.
-template <bool kChecked>
+template <bool kChecked, bool kSingleBytes>
 void BlockDecoder::decodeWidth(int width, int end, int streamSize, Cursor& cursor) {
   switch (width) {
     case 9:
-      return decodeCodes<kChecked, 9>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 9>(end, streamSize, cursor);
     case 10:
-      return decodeCodes<kChecked, 10>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 10>(end, streamSize, cursor);
     case 11:
-      return decodeCodes<kChecked, 11>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 11>(end, streamSize, cursor);
     default:
-      return decodeCodes<kChecked, 12>(end, streamSize, cursor);
+      return decodeCodes<kChecked, kSingleBytes, 12>(end, streamSize, cursor);
   }
 }
 
-template <bool kChecked, int kWidth>
+template <bool kChecked, bool kSingleBytes, int kWidth>
 void BlockDecoder::decodeCodes(int end, int streamSize, Cursor& cursor) {
   constexpr std::uint32_t kMask = (1u << kWidth) - 1;
   int bitPosition = cursor.bitPosition;
@@ -580,6 +737,18 @@ void BlockDecoder::decodeCodes(int end, int streamSize, Cursor& cursor) {
   for (; next < end && count < kImageSize; ++next) {
     const int code = readCode<kChecked>(stream_.data(), bitPosition, kWidth, kMask, streamSize);
     bitPosition += kWidth;
+    if (kSingleBytes && code < kFirstEntry) {
+      // Written as one byte, where a string is copied as whole pieces; the
+      // new entry is that byte and the next string's first, a run of two
+      // if they are alike.
+      const std::int32_t start = kOutputStart + count;
+      buffer[start] = static_cast<std::uint8_t>(code);
+      rows_[static_cast<std::size_t>(next)] = {static_cast<std::uint16_t>(start), 2 | kRunFlag};
+      first = static_cast<std::int16_t>(code);
+      linkEntry(next, code, first);
+      ++count;
+      continue;
+    }
 
     const auto codeIndex = static_cast<std::size_t>(code);
     const int stored = rows_[codeIndex].length;

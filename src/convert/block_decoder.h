@@ -66,10 +66,11 @@ class BlockDecoder {
 
   // Decodes the codes that define entries cursor.next to end - 1, all
   // kWidth bits wide, until the image is full; kChecked tests each read
-  // against the stream's end. decodeWidth picks the loop for a width.
-  template <bool kChecked, int kWidth>
+  // against the stream's end, and kSingleBytes takes codes below 256 first,
+  // on their own. decodeWidth picks the loop for a width.
+  template <bool kChecked, bool kSingleBytes, int kWidth>
   void decodeCodes(int end, int streamSize, Cursor& cursor);
-  template <bool kChecked>
+  template <bool kChecked, bool kSingleBytes>
   void decodeWidth(int width, int end, int streamSize, Cursor& cursor);
   // Past the image: only reads the codes, for countTail.
   template <bool kChecked>
@@ -98,6 +99,10 @@ class BlockDecoder {
   std::array<std::uint8_t, ByteBuffer::kMaxSize + 8> stream_{};
   ByteBuffer output_;
   std::int32_t lastCount_ = 0;
+  // Whether the last block's strings in the image were mostly single
+  // bytes: then the next block's loop takes those first, on their own,
+  // which a branch predictor follows well only where they are most codes.
+  bool singleBytes_ = false;
 };
 
 }  // namespace debundle

@@ -140,41 +140,91 @@ void addNewestAndStale(std::vector<int>& codes, std::mt19937& random) {
   }
 }
 
+// Raw random codes of any width, codes that run past the image, or a real
+// block with a few codes changed.
+EncodedBlock randomOrCorruptedBlock(std::mt19937& random) {
+  Bytes stream;
+  std::int16_t lastEntry;
+  switch (random() % 4) {
+    case 0:  // raw random codes of any width
+      stream.resize(random() % 6000);
+      for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
+      lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
+      break;
+    case 1: {  // codes naming the newest entries: strings that run past the image
+      std::vector<int> codes{static_cast<int>(random() % 256)};
+      addNewestAndStale(codes, random);
+      lastEntry = static_cast<std::int16_t>(256 + random() % 3840);
+      stream = packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255)));
+      break;
+    }
+    default: {  // a real block with a few codes changed
+      const EncodedBlock encoded = encodeBlock(tiledImage(random()));
+      stream = encoded.stream;
+      lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
+      for (int flips = random() % 4; flips > 0; --flips) {
+        stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+      }
+    }
+  }
+  return {lastEntry, stream, 0};
+}
+
 // Every block, valid or not, decodes to what the plain reference decoder gives: the same
 // bytes, the same dictionary left for the next block, the same failures.
 TEST(BlockDecoderAgainstReference, RandomAndCorruptedBlocks) {
   std::mt19937 random(20261224);
   for (int archive = 0; archive < 150; ++archive) {
     std::vector<EncodedBlock> blocks;
-    for (int block = 0; block < 12; ++block) {
-      Bytes stream;
-      std::int16_t lastEntry;
-      switch (random() % 4) {
-        case 0:  // raw random codes of any width
-          stream.resize(random() % 6000);
-          for (auto& byte : stream) byte = static_cast<std::uint8_t>(random());
-          lastEntry = static_cast<std::int16_t>(random() % 4200 - 50);
-          break;
-        case 1: {  // codes naming the newest entries: strings that run past the image
-          std::vector<int> codes{static_cast<int>(random() % 256)};
-          addNewestAndStale(codes, random);
-          lastEntry = static_cast<std::int16_t>(256 + random() % 3840);
-          stream = packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255)));
-          break;
-        }
-        default: {  // a real block with a few codes changed
-          const EncodedBlock encoded = encodeBlock(tiledImage(random()));
-          stream = encoded.stream;
-          lastEntry = static_cast<std::int16_t>(encoded.lastEntry + random() % 40 - 20);
-          for (int flips = random() % 4; flips > 0; --flips) {
-            stream[random() % stream.size()] ^= static_cast<std::uint8_t>(1 << (random() % 8));
+    for (int block = 0; block < 12; ++block) blocks.push_back(randomOrCorruptedBlock(random));
+    decodesAsTheReference(blocks, "archive " + std::to_string(archive));
+  }
+}
+
+// After a block of noise, whose strings are mostly single bytes, the next
+// block's loop takes single bytes on their own: every kind of block after
+// one, noise again with codes changed, real and corrupted blocks, loops and
+// stale chains.
+TEST(BlockDecoderAgainstReference, BlocksAfterSingleByteBlocks) {
+  std::mt19937 random(2512);
+  const std::vector<testing::HostileShape> hostile = testing::hostileShapes();
+  for (int archive = 0; archive < 30; ++archive) {
+    std::vector<EncodedBlock> blocks;
+    for (int block = 0; block < 8; ++block) {
+      EncodedBlock noise = encodeBlock(noiseImage(random()));
+      noise.lastEntry = static_cast<std::int16_t>(noise.lastEntry - random() % 200);
+      blocks.push_back(noise);
+      switch (random() % 3) {
+        case 0: {  // its first code maybe 255, the entry before the first it defines
+          Image image = noiseImage(random());
+          if (random() % 2 == 0) image[0] = 255;
+          EncodedBlock changed = encodeBlock(image);
+          for (int flips = random() % 6; flips > 0; --flips) {
+            changed.stream[random() % changed.stream.size()] ^=
+                static_cast<std::uint8_t>(1 << (random() % 8));
           }
+          blocks.push_back(changed);
+          break;
         }
+        case 1: {
+          const auto& shape = hostile[random() % hostile.size()].blocks;
+          blocks.insert(blocks.end(), shape.begin(), shape.end());
+          break;
+        }
+        default:
+          blocks.push_back(randomOrCorruptedBlock(random));
       }
-      blocks.push_back({lastEntry, stream, 0});
     }
     decodesAsTheReference(blocks, "archive " + std::to_string(archive));
   }
+}
+
+// The codes of a run from entry 256 to 2047, which fills the image: the
+// codes from entry 2048 on are 12 bits wide and can name any entry.
+std::vector<int> runTo2048() {
+  std::vector<int> codes = {0x61};
+  while (codes.size() < 2048 - 256) codes.push_back(255 + static_cast<int>(codes.size()));
+  return codes;
 }
 
 // Codes from entry 2048 on, past a run that fills the image, that walk
@@ -186,11 +236,6 @@ TEST(BlockDecoderAgainstReference, RandomAndCorruptedBlocks) {
 // mostly the newest entries, some earlier, some stale, some loops.
 TEST(BlockDecoderAgainstReference, CodesMeasuredTogether) {
   std::mt19937 random(1224);
-  const auto runTo2048 = [] {
-    std::vector<int> codes = {0x61};
-    while (codes.size() < 2048 - 256) codes.push_back(255 + static_cast<int>(codes.size()));
-    return codes;
-  };
   std::vector<int> before = runTo2048();
   for (int entry = 2048; entry <= 3000; ++entry) {
     before.push_back(256 + static_cast<int>(random() % static_cast<unsigned>(entry - 256)));
@@ -211,6 +256,37 @@ TEST(BlockDecoderAgainstReference, CodesMeasuredTogether) {
         {4095, packCodes(before), 0},
         {lastEntry, packCodes(std::span(codes).first(static_cast<std::size_t>(lastEntry - 255))),
          0}};
+    EXPECT_FALSE(decodesAsTheReference(blocks, "archive " + std::to_string(archive)));
+  }
+}
+
+// Long stale chains that the codes name in turn, two to six of them (more
+// than the decoder keeps), each passing many entries of the others. The block
+// before leaves entries 2048 to 4095 each naming one up to 64 below it; from
+// entry 2048 on, the codes mostly name those starts in random order, so that
+// each entry the block re-points lies on several chains: those chains run on
+// along the chain of the code that re-points it, into loops and out onto
+// bytes again.
+TEST(BlockDecoderAgainstReference, ChainsNamedInTurn) {
+  std::mt19937 random(2412);
+  for (int archive = 0; archive < 20; ++archive) {
+    std::vector<int> before = runTo2048();
+    for (int entry = 2048; entry <= 4095; ++entry) {
+      before.push_back(entry - 1 - static_cast<int>(random() % 64));
+    }
+    std::vector<int> starts;
+    for (int start = 0; start < 2 + archive % 5; ++start) {
+      starts.push_back(2100 + static_cast<int>(random() % 1996));
+    }
+    std::vector<int> codes = runTo2048();
+    for (int next = 2048; next < 4096; ++next) {
+      const int kind = static_cast<int>(random() % 20);
+      codes.push_back(kind < 17   ? starts[random() % starts.size()]
+                      : kind < 19 ? next - 1
+                                  : 256 + static_cast<int>(random() % (4096 - 256)));
+    }
+    const std::vector<EncodedBlock> blocks = {{4095, packCodes(before), 0},
+                                              {4095, packCodes(codes), 0}};
     EXPECT_FALSE(decodesAsTheReference(blocks, "archive " + std::to_string(archive)));
   }
 }

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "base/int_fields.h"
+#include "bundle/lzw_encoder.h"
+#include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
 #include "convert/wall_board_format.h"
 #include "support/archive_bytes.h"
@@ -44,8 +46,15 @@ void addSampleBlocks(std::vector<Seed>& seeds) {
 }
 
 void addHostileShapes(std::vector<Seed>& seeds) {
+  const EncodedBlock noise = encodeBlock(noiseImage(1));
   for (const auto& [name, blocks] : hostileShapes()) {
     seeds.push_back({std::string(kBlockDecoderTarget), name, blockSeries(blocks)});
+    // After a block of single bytes, which the decoder's next loop takes on
+    // their own.
+    std::vector<EncodedBlock> afterNoise = {noise};
+    afterNoise.insert(afterNoise.end(), blocks.begin(), blocks.end());
+    seeds.push_back({std::string(kBlockDecoderTarget), std::string("after-noise-") + name,
+                     blockSeries(afterNoise)});
     // Archives of the shape's blocks in turn; the fuzzer cuts the walls to
     // its longest input.
     for (const auto& [kind, variant] :
