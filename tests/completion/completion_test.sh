@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sources the bash completions of bundle and debundle and checks what each
-# offers for a table of command lines, in a folder of sample files.
-# Usage: completion_test.sh COMPLETION_FOLDER
+# offers for a table of command lines, in a folder of sample files. bundle's
+# completion asks the bundle in PROGRAM_FOLDER for its commands and options.
+# Usage: completion_test.sh COMPLETION_FOLDER PROGRAM_FOLDER
 set -uo pipefail
 source "$1/bundle.bash"
 source "$1/debundle.bash"
+PATH=$2:$PATH
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
