@@ -37,14 +37,6 @@ const std::string kAccessError = "Path/File access error" + kPlace;
 #define NEEDS_FIFOS()
 #endif
 
-// One of the six sample archives.
-Bytes sampleArchive(const std::string& name) {
-  for (const InputFile& archive : sampleArchives()) {
-    if (archive.name == name) return archive.bytes;
-  }
-  throw std::runtime_error("no sample archive " + name);
-}
-
 // A link made by a case, or the reason this system cannot make it.
 using MakeLink = std::function<std::error_code(const fs::path&)>;
 
@@ -77,7 +69,7 @@ TEST(HostileFolder, LinksAtOutputNamesAreReplacedNotWrittenThrough) {
     MakeLink link;
   } cases[] = {
       {"songs", "SONGS.BND", songs, "rc.tun", symbolicLink(outside / "bashrc")},
-      {"walls", "WALLS.BND", sampleArchive("WALLS.BND"), "WALLS.DAT",
+      {"walls", "WALLS.BND", sampleArchive(ArchiveKind::Walls).bytes, "WALLS.DAT",
        symbolicLink(outside / "x")},  // leads nowhere
       {"songs", "SONGS.BND", songs, "RC.TUN", hardLink(outside / "other")},
   };
@@ -164,7 +156,8 @@ TEST(HostileFolder, ArchivesPastWhatTheFormatAddressesFailWithoutWrapping) {
     std::string output;
   } cases[] = {
       // 2^32 + 786 bytes read as 786 would unpack cleanly.
-      {"songs", "SONGS.BND", sampleArchive("SONGS.BND"), (std::uintmax_t{1} << 32) + 786,
+      {"songs", "SONGS.BND", sampleArchive(ArchiveKind::Songs).bytes,
+       (std::uintmax_t{1} << 32) + 786,
        "Generating INTRO.TUN\r\nGenerating CAVE.TUN\r\nGenerating BOSS.TUN\r\n"
        "Generating FINALE.TUN\r\n\r\nIllegal function call" +
            kPlace},
