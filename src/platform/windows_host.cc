@@ -138,15 +138,6 @@ std::optional<std::string> consoleKey(bool down, unsigned virtualKey, unsigned s
   return std::string{'\0', static_cast<char>(scanCode)};
 }
 
-std::wstring widen(std::string_view utf8) {
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring converted(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), converted.data(),
-                      size);
-  return converted;
-}
-
 FailureCode failureForWindowsError(unsigned long error) {
   for (const auto& [known, code] : kErrorFailures) {
     if (known == error) return code;

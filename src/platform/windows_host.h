@@ -64,9 +64,6 @@ std::optional<std::string> consoleKey(bool down, unsigned virtualKey, unsigned s
 // The failure that a Windows error code stands for.
 FailureCode failureForWindowsError(unsigned long error);
 
-// UTF-8 text as the wide string that Windows takes.
-std::wstring widen(std::string_view utf8);
-
 // A file name's bytes as the wide string that Windows takes: bytes from 128
 // up as code page 437 shows them, so every stored name stays one name.
 std::wstring fileNameWide(std::string_view bytes);

@@ -6,8 +6,9 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
-#include "platform/windows_host.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +31,16 @@ std::wstring quoted(const std::wstring& word) {
   }
   result.append(2 * backslashes, L'\\');
   return result + L"\"";
+}
+
+// UTF-8 text as the wide string that Windows takes.
+std::wstring widen(std::string_view utf8) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), converted.data(),
+                      size);
+  return converted;
 }
 
 // The build gives the programs' paths as the build machine sees them; under
