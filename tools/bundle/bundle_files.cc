@@ -305,6 +305,10 @@ int writeThrough(const Path& path, const Bytes& bytes, bool replace) {
 
 // The refusal comes once the new file has gone: where a refusal ends the
 // program as it is raised (a build without exceptions), no guard runs after.
+void refuseIfExists(const Path& path, bool force) {
+  if (!force && anythingAt(path)) refuse(path.string(), "exists; give --force to replace it");
+}
+
 void writeWhole(const Path& path, const Bytes& bytes, bool replace) {
   if (const int error = writeThrough(path, bytes, replace)) refuseWrite(path, error);
 }

@@ -47,4 +47,9 @@ std::string systemReason(int error);
 // exist".
 void writeWhole(const Path& path, const Bytes& bytes, bool replace);
 
+// Refuses, unless `force`, anything at `path` (a link included): "FILE:
+// exists; give --force to replace it". For commands that check all their
+// outputs before writing the first.
+void refuseIfExists(const Path& path, bool force);
+
 }  // namespace debundle

@@ -65,9 +65,7 @@ void writeAll(const Path& folder, const std::vector<InputFile>& files, bool forc
   std::vector<Path> targets;
   for (const InputFile& file : files) {
     targets.push_back(folder / listing.find(file.name).value_or(file.name));
-    if (!force && anythingAt(targets.back())) {
-      refuse(targets.back().string(), "exists; give --force to replace it");
-    }
+    refuseIfExists(targets.back(), force);
   }
   makeFolder(folder);
   for (std::size_t i = 0; i < files.size(); ++i) writeWhole(targets[i], files[i].bytes, force);

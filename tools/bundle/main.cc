@@ -77,12 +77,6 @@ std::vector<InputFile> readInputs(const Invocation& call, const InputLimit& limi
   return inputs;
 }
 
-void refuseIfExists(const Path& path, bool force) {
-  if (!force && anythingAt(path)) {
-    refuse(path.string(), "exists; give --force to replace it");
-  }
-}
-
 // Writes the whole file or nothing, then tells what it wrote.
 void writeFile(const Path& path, const Bytes& bytes, bool force) {
   refuseIfExists(path, force);
