@@ -15,6 +15,7 @@
 #include "bundle/song_packer.h"
 #include "bundle/sound_packer.h"
 #include "bundle/story_packer.h"
+#include "bundle/wall_board_packer.h"
 #include "convert/block_decoder.h"
 #include "convert/picture_format.h"
 #include "convert/power_table.h"
@@ -218,17 +219,15 @@ Bytes rebuildWallsOrBoards(ArchiveKind kind, const InputFile& target,
     const std::size_t j = *misfit;
     const auto changed = changedBy.find(j + first);
     const std::string image = imageEntryName(static_cast<int>(j));
-    const std::string holds =
-        withThousands(static_cast<std::int64_t>(encodeBlock(images[j].bytes).consumed)) +
-        " of its " + withThousands(kImageSize) + " bytes";
+    const std::size_t consumed = encodeBlock(images[j].bytes).consumed;
     if (changed != changedBy.end()) {
-      refuse(changed->second, image + " does not fit one block: its codes hold " + holds);
+      refuseUnfitImage(changed->second, static_cast<int>(j), consumed);
     }
     if (!encoded.insert(j).second) {
       refuse(target.name, image +
                               " relies on what the images before it leave, and no block of its own "
-                              "holds it: its codes hold " +
-                              holds);
+                              "holds it: " +
+                              codesHold(consumed));
     }
     blocks[j] = encodedBlock(images[j].bytes);
     notes.push_back(image + " stored anew: its block relied on what the images before it left");

@@ -38,13 +38,21 @@ Bytes packWallsOrBoards(const InputFile& dat, const WallBoardVariant& variant) {
     const ByteBuffer& decoded =
         decoder.decodeBlock(block.lastEntry, ByteBuffer::ofBytes(block.stream));
     if (!std::equal(image.begin(), image.end(), decoded.bytes().begin())) {
-      refuse(dat.name, "image " + std::to_string(j) + " does not fit one block: its codes hold " +
-                           withThousands(static_cast<std::int64_t>(block.consumed)) + " of its " +
-                           withThousands(kImageSize) + " bytes");
+      refuseUnfitImage(dat.name, j, block.consumed);
     }
     archive.addBlock(block.lastEntry, block.stream);
   }
   return archive.finish();
+}
+
+std::string codesHold(std::size_t consumed) {
+  return "its codes hold " + withThousands(static_cast<std::int64_t>(consumed)) + " of its " +
+         withThousands(kImageSize) + " bytes";
+}
+
+void refuseUnfitImage(std::string_view file, int image, std::size_t consumed) {
+  refuse(file,
+         "image " + std::to_string(image) + " does not fit one block: " + codesHold(consumed));
 }
 
 }  // namespace debundle
