@@ -57,7 +57,7 @@ std::vector<InputFile> readImageFolder(const Path& folder, const WallBoardVarian
                                std::string(variant.outputName) + ", as bundle export writes it");
     files.push_back(
         readInput(header, {static_cast<std::uint64_t>(variant.outputHeader),
-                           "the header is " + withThousands(variant.outputHeader) + " bytes"}));
+                           "the header is exactly " + withThousands(variant.outputHeader)}));
   }
   const std::string all = std::string(variant.archiveName) + " takes all " +
                           std::to_string(variant.blockCount) + " images, " + imageRange(variant);

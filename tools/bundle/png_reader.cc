@@ -9,8 +9,6 @@ namespace debundle {
 namespace {
 
 constexpr std::size_t kSignatureSize = 8;
-// libpng refuses a larger image in the header, before it allocates rows.
-constexpr png_uint_32 kLargestSide = 1 << 16;
 
 // What libpng's callbacks share: the file, read from memory, and the reason
 // for an error.
@@ -49,7 +47,6 @@ class PngRead {
       raiseRefusal("cannot read a PNG: out of memory");
     }
     png_set_read_fn(png_, &reading, readFromMemory);
-    png_set_user_limits(png_, kLargestSide, kLargestSide);
   }
   ~PngRead() { png_destroy_read_struct(&png_, &info_, nullptr); }
   PngRead(const PngRead&) = delete;
