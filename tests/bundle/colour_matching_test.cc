@@ -87,6 +87,36 @@ TEST(ColourMatching, TheNearestColourIsTheOneThatLooksNearest) {
   EXPECT_EQ(matcher.nearest(144, 72, 36), 0);
 }
 
+// The search that stops at the lightness bound finds what trying every
+// palette colour finds, for palettes bunched in lightness or spread.
+TEST(ColourMatching, FindsWhatTryingEveryColourFinds) {
+  std::mt19937 random(7);
+  const auto byte = [&] { return static_cast<std::uint8_t>(random()); };
+  Bytes spread(768), bunched(768);
+  for (std::size_t i = 0; i < 768; i += 3) {
+    spread[i] = byte(), spread[i + 1] = byte(), spread[i + 2] = byte();
+    // Saturated colours of a few lightnesses.
+    bunched[i] = static_cast<std::uint8_t>(i % 2 ? 200 : 20);
+    bunched[i + 1] = static_cast<std::uint8_t>((i * 7) % 256);
+    bunched[i + 2] = static_cast<std::uint8_t>(i % 5 * 60);
+  }
+  for (const Bytes& palette : {spread, bunched, greyPalette()}) {
+    PaletteMatcher matcher(palette);
+    std::vector<Lab> labs;
+    for (std::size_t i = 0; i < 768; i += 3)
+      labs.push_back(labOf(palette[i], palette[i + 1], palette[i + 2]));
+    for (int n = 0; n < 2000; ++n) {
+      const std::uint8_t r = byte(), g = byte(), b = byte();
+      const Lab colour = labOf(r, g, b);
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < labs.size(); ++i) {
+        if (colourDifference(colour, labs[i]) < colourDifference(colour, labs[best])) best = i;
+      }
+      ASSERT_EQ(matcher.nearest(r, g, b), best) << int(r) << " " << int(g) << " " << int(b);
+    }
+  }
+}
+
 // Of equally near colours, the first; greys match the grey palette's own.
 TEST(ColourMatching, TiesGoToTheFirstAndGreysToThemselves) {
   PaletteMatcher twice(paletteOf({{9, 9, 9}, {40, 80, 120}, {40, 80, 120}}));

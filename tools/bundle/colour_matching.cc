@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -106,9 +107,13 @@ double colourDifference(const Lab& x, const Lab& y) {
 }
 
 PaletteMatcher::PaletteMatcher(const Bytes& palette) : palette_(palette) {
-  for (std::size_t i = 0; i < labs_.size(); ++i) {
-    labs_[i] = labOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+  for (std::size_t i = 0; i < byLightness_.size(); ++i) {
+    byLightness_[i] = {labOf(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]),
+                       static_cast<std::uint8_t>(i)};
   }
+  std::stable_sort(byLightness_.begin(), byLightness_.end(), [](const Entry& x, const Entry& y) {
+    return x.lab.lightness < y.lab.lightness;
+  });
 }
 
 std::uint8_t PaletteMatcher::nearest(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -116,13 +121,29 @@ std::uint8_t PaletteMatcher::nearest(std::uint8_t red, std::uint8_t green, std::
   const auto [found, added] = matched_.try_emplace(key, 0);
   if (!added) return found->second;
   const Lab colour = labOf(red, green, blue);
-  double best = colourDifference(colour, labs_[0]);
-  for (std::size_t i = 1; i < labs_.size() && best > 0; ++i) {
-    const double difference = colourDifference(colour, labs_[i]);
-    if (difference < best) {
-      best = difference;
-      found->second = static_cast<std::uint8_t>(i);
+  // The palette is searched outwards from the colour's lightness: CIEDE2000
+  // is at least the lightness difference over its largest weight (1.747,
+  // at lightness 0 or 100), so past where that exceeds the best so far no
+  // colour can be nearer.
+  constexpr double kLargestLightnessWeight = 1.75;
+  double best = std::numeric_limits<double>::infinity();
+  const auto nearer = [&](const Entry& entry) {
+    if (std::abs(entry.lab.lightness - colour.lightness) / kLargestLightnessWeight > best) {
+      return false;
     }
+    const double difference = colourDifference(colour, entry.lab);
+    if (difference < best || (difference == best && entry.index < found->second)) {
+      best = difference;
+      found->second = entry.index;
+    }
+    return true;
+  };
+  const auto middle = std::lower_bound(
+      byLightness_.begin(), byLightness_.end(), colour.lightness,
+      [](const Entry& entry, double lightness) { return entry.lab.lightness < lightness; });
+  for (auto up = middle; up != byLightness_.end() && nearer(*up); ++up) {
+  }
+  for (auto down = middle; down != byLightness_.begin() && nearer(*(down - 1)); --down) {
   }
   return found->second;
 }

@@ -38,8 +38,13 @@ class PaletteMatcher {
  private:
   Bytes dithered(const Bytes& rgb, int width);
 
+  struct Entry {
+    Lab lab;
+    std::uint8_t index;
+  };
+
   Bytes palette_;
-  std::array<Lab, 256> labs_;
+  std::array<Entry, 256> byLightness_;                       // the palette's, darkest first
   std::unordered_map<std::uint32_t, std::uint8_t> matched_;  // by 0xRRGGBB
 };
 
