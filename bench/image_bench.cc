@@ -5,17 +5,18 @@
 // distinct colours each, the most a 64 x 64 image can hold.
 #include <benchmark/benchmark.h>
 
-#include <random>
-#include <set>
 #include <sstream>
 
 #include "bundle/image_import.h"
 #include "bundle/png_writer.h"
 #include "bundle/sample_set.h"
 #include "convert/wall_board_format.h"
+#include "support/palette_images.h"
 
 namespace debundle {
 namespace {
+
+using namespace debundle::testing;
 
 constexpr int kWallImages = kWalls.blockCount;
 
@@ -27,29 +28,6 @@ std::vector<Bytes> wallImages() {
     images.emplace_back(start, start + kImageSize);
   }
   return images;
-}
-
-// 256 distinct colours.
-Bytes colourPalette() {
-  std::mt19937 random(448);
-  std::set<std::uint32_t> seen;
-  Bytes palette;
-  while (seen.size() < 256) {
-    const std::uint32_t colour = random() & 0xFFFFFF;
-    if (!seen.insert(colour).second) continue;
-    palette.insert(palette.end(),
-                   {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                    static_cast<std::uint8_t>(colour)});
-  }
-  return palette;
-}
-
-Bytes rgbPng(const Bytes& image, const Bytes& palette) {
-  Sheet sheet{64, 64, {}};
-  for (const std::uint8_t index : image) {
-    sheet.rgb.insert(sheet.rgb.end(), palette.begin() + 3 * index, palette.begin() + 3 * index + 3);
-  }
-  return encodePng(sheet);
 }
 
 // Image j as 4,096 colours no other pixel of any image has.
@@ -66,10 +44,10 @@ Bytes distinctColoursPng(int j) {
 
 void exportWalls(benchmark::State& state) {
   const std::vector<Bytes> images = wallImages();
-  const Bytes palette = colourPalette();
+  const Bytes palette = distinctColours(448);
   for (auto _ : state) {
     for (const Bytes& image : images) {
-      benchmark::DoNotOptimize(encodeIndexedPng({64, 64, palette, image}));
+      benchmark::DoNotOptimize(indexedPng(image, palette));
     }
   }
   state.SetItemsProcessed(state.iterations() * kWallImages);
@@ -77,7 +55,7 @@ void exportWalls(benchmark::State& state) {
 
 // One import, as one command makes, over every file.
 void importWalls(benchmark::State& state, const std::vector<Bytes>& files, bool dither) {
-  const Bytes palette = colourPalette();
+  const Bytes palette = distinctColours(448);
   std::ostringstream notes;
   for (auto _ : state) {
     ImageImport import({palette, dither}, notes);
@@ -89,14 +67,14 @@ void importWalls(benchmark::State& state, const std::vector<Bytes>& files, bool 
 
 std::vector<Bytes> indexedFiles() {
   std::vector<Bytes> files;
-  for (const Bytes& image : wallImages())
-    files.push_back(encodeIndexedPng({64, 64, colourPalette(), image}));
+  const Bytes palette = distinctColours(448);
+  for (const Bytes& image : wallImages()) files.push_back(indexedPng(image, palette));
   return files;
 }
 
 std::vector<Bytes> rgbFiles() {
   std::vector<Bytes> files;
-  const Bytes palette = colourPalette();
+  const Bytes palette = distinctColours(448);
   for (const Bytes& image : wallImages()) files.push_back(rgbPng(image, palette));
   return files;
 }

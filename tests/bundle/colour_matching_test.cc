@@ -9,9 +9,12 @@
 #include <set>
 
 #include "bundle/image_import.h"
+#include "support/palette_images.h"
 
 namespace debundle {
 namespace {
+
+using namespace debundle::testing;
 
 TEST(ColourMatching, SrgbToCielab) {
   const struct {
@@ -132,20 +135,10 @@ TEST(ColourMatching, TiesGoToTheFirstAndGreysToThemselves) {
 // the indices it was drawn from.
 TEST(ColourMatching, AnImageDrawnFromThePaletteMatchesBackToItsIndices) {
   std::mt19937 random(14);
-  Bytes palette;
-  std::set<std::uint32_t> seen;
-  while (seen.size() < 256) {
-    const std::uint32_t colour = random() & 0xFFFFFF;
-    if (!seen.insert(colour).second) continue;
-    palette.insert(palette.end(),
-                   {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                    static_cast<std::uint8_t>(colour)});
-  }
-  Bytes indices(4096), rgb;
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    indices[i] = static_cast<std::uint8_t>(random());
-    rgb.insert(rgb.end(), palette.begin() + 3 * indices[i], palette.begin() + 3 * indices[i] + 3);
-  }
+  const Bytes palette = distinctColours(14);
+  Bytes indices(4096);
+  for (std::uint8_t& index : indices) index = static_cast<std::uint8_t>(random());
+  const Bytes rgb = drawnIn(indices, palette);
   PaletteMatcher matcher(palette);
   EXPECT_EQ(matcher.match(rgb, 64, false), indices);
   EXPECT_EQ(matcher.match(rgb, 64, true), indices);  // no error to spread

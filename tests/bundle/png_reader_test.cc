@@ -16,19 +16,6 @@ using namespace debundle::testing;
 
 constexpr int kSide = 64;
 
-int channelsOf(int colourType) {
-  switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      return 2;
-    case PNG_COLOR_TYPE_RGB:
-      return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      return 4;
-    default:
-      return 1;
-  }
-}
-
 bool hasAlpha(int colourType) {
   return (colourType & PNG_COLOR_MASK_ALPHA) != 0;
 }

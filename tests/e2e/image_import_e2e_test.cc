@@ -6,16 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
-#include <set>
 
 #include "bundle/archive_entries.h"
 #include "bundle/image_files.h"
-#include "bundle/png_writer.h"
+#include "bundle/image_import.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
 #include "convert/wall_board_format.h"
 #include "support/archive_bytes.h"
+#include "support/palette_images.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -24,40 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace debundle::testing;
-
-Bytes greys() {
-  Bytes palette;
-  for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i));
-  return palette;
-}
-
-// 256 distinct colours, none of them grey.
-Bytes colourPalette() {
-  std::mt19937 random(448);
-  std::set<std::uint32_t> seen;
-  Bytes palette;
-  while (seen.size() < 256) {
-    const std::uint32_t colour = random() & 0xFFFFFF;
-    if (!seen.insert(colour).second) continue;
-    palette.insert(palette.end(),
-                   {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                    static_cast<std::uint8_t>(colour)});
-  }
-  return palette;
-}
-
-Bytes indexedPng(std::span<const std::uint8_t> image, const Bytes& palette) {
-  return encodeIndexedPng({64, 64, palette, Bytes(image.begin(), image.end())});
-}
-
-// The image drawn in the palette's colours, as 8-bit RGB.
-Bytes rgbPng(std::span<const std::uint8_t> image, const Bytes& palette) {
-  Sheet sheet{64, 64, {}};
-  for (const std::uint8_t index : image) {
-    sheet.rgb.insert(sheet.rgb.end(), palette.begin() + 3 * index, palette.begin() + 3 * index + 3);
-  }
-  return encodePng(sheet);
-}
 
 using ImagePng = Bytes (*)(std::span<const std::uint8_t>, const Bytes&);
 
@@ -94,8 +59,8 @@ TEST(ImageImportEndToEnd, ExportedImagesPackBackToTheSameDatFiles) {
   ASSERT_EQ(runBundle(folder.path(), {"unpack", "G", "-o", "U"}).exitStatus, 0);
   const Bytes walls = folder.read("U/WALLS.DAT");
   const Bytes boards = folder.read("U/BOARDS.DAT");
-  exportImages(folder, "P/WALLS", walls, kWalls, indexedPng, greys());
-  exportImages(folder, "P/boards", boards, kBoards, indexedPng, colourPalette());
+  exportImages(folder, "P/WALLS", walls, kWalls, indexedPng, greyPalette());
+  exportImages(folder, "P/boards", boards, kBoards, indexedPng, distinctColours(448));
 
   const RunResult packed = runBundle(folder.path(), {"pack", "P", "-o", "O"});
   ASSERT_EQ(packed.exitStatus, 0) << packed.errors;
@@ -124,7 +89,7 @@ TEST(ImageImportEndToEnd, ExportedImagesPackBackToTheSameDatFiles) {
 // each conversion said on standard error.
 TEST(ImageImportEndToEnd, RgbImagesMatchBackToTheirIndices) {
   TempDir folder;
-  const Bytes palette = colourPalette();
+  const Bytes palette = distinctColours(448);
   folder.write("colours.pal", palette);
   const Bytes boards = samplePlainFiles(ArchiveKind::Boards).front().bytes;
   exportImages(folder, "P", boards, kBoards, rgbPng, palette);
@@ -149,9 +114,9 @@ TEST(ImageImportEndToEnd, ReplaceTakesAPng) {
     Bytes png;
     std::string notes;
   } cases[] = {
-      {"WALLS.BND", rgbPng(image, greys()),
+      {"WALLS.BND", rgbPng(image, greyPalette()),
        "bundle: tile.png: 8-bit RGB, matched to the palette\n"},
-      {"BOARDS.DAT", indexedPng(image, colourPalette()), ""},
+      {"BOARDS.DAT", indexedPng(image, distinctColours(448)), ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -180,16 +145,16 @@ TEST(ImageImportEndToEnd, APngThatCannotBeTakenWritesNothing) {
   TempDir folder;
   const Bytes walls = sampleArchive(ArchiveKind::Walls).bytes;
   folder.write("WALLS.BND", walls);
-  const Bytes good = rgbPng(stripedImage(1), greys());
+  const Bytes good = rgbPng(stripedImage(1), greyPalette());
   folder.write("cut.png", Bytes(good.begin(), good.begin() + good.size() / 2));
   Sheet small{32, 48, Bytes(32 * 48 * 3, 7)};
   folder.write("small.png", encodePng(small));
-  folder.write("noise.png", indexedPng(noiseImage(2), greys()));
+  folder.write("noise.png", indexedPng(noiseImage(2), greyPalette()));
   const Bytes boards = samplePlainFiles(ArchiveKind::Boards).front().bytes;
-  exportImages(folder, "P/BOARDS", boards, kBoards, indexedPng, greys());
+  exportImages(folder, "P/BOARDS", boards, kBoards, indexedPng, greyPalette());
   fs::remove(folder / "P/BOARDS/012.png");
   exportImages(folder, "Q/WALLS", samplePlainFiles(ArchiveKind::Walls).front().bytes, kWalls,
-               indexedPng, greys());
+               indexedPng, greyPalette());
   folder.write("Q/WALLS.DAT", Bytes(10));
   const auto before = [&] {
     std::vector<std::string> names;

@@ -11,19 +11,6 @@ void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
   bytes->insert(bytes->end(), data, data + length);
 }
 
-int channelsOf(int colourType) {
-  switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      return 2;
-    case PNG_COLOR_TYPE_RGB:
-      return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      return 4;
-    default:
-      return 1;
-  }
-}
-
 // One row's samples as PNG stores them: below 8 bits packed from the high
 // bit down, 16 bits high byte first.
 Bytes packedRow(const PngSpec& spec, std::size_t first, std::size_t count) {
@@ -49,6 +36,19 @@ Bytes packedRow(const PngSpec& spec, std::size_t first, std::size_t count) {
 }
 
 }  // namespace
+
+int channelsOf(int colourType) {
+  switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;
+  }
+}
 
 Bytes pngFile(const PngSpec& spec) {
   const auto perRow = static_cast<std::size_t>(spec.width * channelsOf(spec.colourType));

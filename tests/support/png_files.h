@@ -26,4 +26,7 @@ struct PngSpec {
 
 Bytes pngFile(const PngSpec& spec);
 
+// The samples a pixel of the colour type has: 1 to 4.
+int channelsOf(int colourType);
+
 }  // namespace debundle::testing
