@@ -26,8 +26,8 @@
 #include "bundle/bundle_files.h"
 #include "bundle/folder_commands.h"
 #include "bundle/game_folder.h"
-#include "bundle/image_files.h"
 #ifdef BUNDLE_PNG_INPUT
+#include "bundle/image_files.h"
 #include "bundle/image_import.h"
 #endif
 #ifdef BUNDLE_REPLACE
