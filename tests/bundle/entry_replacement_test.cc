@@ -240,7 +240,9 @@ TEST(EntryReplacement, Refusals) {
       {walls,
        {{"2", {"NOISE.RAW", noiseImage(1)}}},
        {},
-       "NOISE.RAW: image 2 does not fit one block: its codes hold 3,941 of its 4,096 bytes"},
+       "NOISE.RAW: image 2 does not fit one block: its codes hold 3,941 of its 4,096 bytes; an "
+       "image compresses when it has fewer distinct runs: longer runs of one colour, rows that "
+       "repeat"},
       {walls, {{"2", image}, {"02", image}}, {}, "WALLS.BND: its image 2 is named by two changes"},
       {{"WALLS.DAT", Bytes(10)},
        {{"2", image}},

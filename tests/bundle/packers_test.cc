@@ -8,7 +8,9 @@
 #include <random>
 
 #include "base/ascii.h"
+#include "bundle/archive_entries.h"
 #include "bundle/archive_packer.h"
+#include "bundle/image_files.h"
 #include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
@@ -79,6 +81,31 @@ TEST(WallBoardPacker, UnpacksToTheImagesItPacked) {
   }
 }
 
+// A .DAT file cut into its header (walls only) and its images, one file
+// each, named as bundle export names them.
+std::vector<InputFile> partsOf(const Bytes& dat, const WallBoardVariant& variant) {
+  std::vector<InputFile> parts;
+  const auto at = [&](std::int64_t offset) { return dat.begin() + offset; };
+  if (variant.outputHeader > 0) {
+    parts.push_back({"header.bin", Bytes(at(0), at(variant.outputHeader))});
+  }
+  for (int j = 0; j < variant.blockCount; ++j) {
+    const std::int64_t start = variant.outputHeader + std::int64_t{j} * kImageSize;
+    parts.push_back({imageFileName(j), Bytes(at(start), at(start + kImageSize))});
+  }
+  return parts;
+}
+
+// The header and images one file each pack as the .DAT file does.
+TEST(WallBoardPacker, PacksTheImagesOneFileEachAsTheirDatFile) {
+  for (const InputFile& dat : {sampleWalls(), sampleBoards()}) {
+    const ArchiveKind kind = knownFile(dat.name).kind;
+    const WallBoardVariant& variant = wallBoardVariant(kind);
+    EXPECT_EQ(packArchive(kind, partsOf(dat.bytes, variant)), packWallsOrBoards(dat, variant))
+        << dat.name;
+  }
+}
+
 TEST(WallBoardPacker, RefusesImagesNoArchiveHolds) {
   Bytes padded = sampleWalls().bytes;
   padded[1000] = 1;
@@ -102,9 +129,36 @@ TEST(WallBoardPacker, RefusesImagesNoArchiveHolds) {
       {"an image of noise",
        ArchiveKind::Boards,
        {{"B.DAT", incompressible}},
-       "B.DAT: image 5 does not fit one block: its codes hold " + held + " of its 4,096 bytes"},
+       "B.DAT: image 5 does not fit one block: its codes hold " + held +
+           " of its 4,096 bytes; an image compresses when it has fewer distinct runs: longer "
+           "runs of one colour, rows that repeat"},
   };
   expectRefusals(refusals);
+
+  // One file an image: each refused by its name.
+  const std::vector<InputFile> walls = partsOf(sampleWalls().bytes, kWalls);
+  const std::vector<InputFile> boards = partsOf(incompressible, kBoards);
+  std::vector<InputFile> shortHeader = walls, longImage = walls, paddedHeader = walls;
+  shortHeader[0].bytes.pop_back();
+  longImage[8].bytes.push_back(0);
+  paddedHeader[0].bytes[1000] = 1;
+  const Refusal parts[] = {
+      {"a header one byte short", ArchiveKind::Walls, shortHeader,
+       "header.bin: is 1,023 bytes long; the header is exactly 1,024"},
+      {"an image one byte long", ArchiveKind::Walls, longImage,
+       "007.png: is 4,097 bytes long; an image is exactly 4,096"},
+      {"bytes in the header's padding", ArchiveKind::Walls, paddedHeader,
+       "header.bin: bytes 448 to 1,023 are not all zero, and the archive cannot hold them"},
+      {"an image of noise", ArchiveKind::Boards, boards,
+       "005.png: image 5 does not fit one block: its codes hold " + held +
+           " of its 4,096 bytes; an image compresses when it has fewer distinct runs: longer "
+           "runs of one colour, rows that repeat"},
+      {"an image missing",
+       ArchiveKind::Boards,
+       {boards.begin(), boards.end() - 1},
+       "BOARDS.BND takes 60 images, not 59 files"},
+  };
+  expectRefusals(parts);
 }
 
 // The largest story the table holds: 127 records of 254 bytes, then a final

@@ -53,9 +53,9 @@ _bundle|bundle list |WALLS.BND songs.d sounds.bnd
 _bundle|bundle check s|songs.d sounds.bnd
 _bundle|bundle sample |songs.d
 _bundle|bundle unpack |songs.d
-_bundle|bundle pack -|--force --help --keep-lf -o
+_bundle|bundle pack -|--dither --force --help --keep-lf --palette -o
 _bundle|bundle songs --e|--empty
-_bundle|bundle walls -|--force --help -o
+_bundle|bundle walls -|--dither --force --help --palette -o
 _bundle|bundle sample -|--force --help
 _bundle|bundle preview --|--columns --force --help --only --palette --scale
 _bundle|bundle list -|--help --kind
@@ -67,7 +67,7 @@ _bundle|bundle r|replace
 _bundle|bundle replace |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 # bash splits ENTRY=FILE at the "=" into three words.
 _bundle|bundle replace sounds.bnd bark = a|a.wav
-_bundle|bundle replace -|--add --force --help --keep-lf --remove --rename -o
+_bundle|bundle replace -|--add --dither --force --help --keep-lf --palette --remove --rename -o
 _bundle|bundle replace SONGS.BND --add b|boards.dat boss.tun
 _bundle|bundle diff |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 _bundle|bundle diff -|--help

@@ -196,7 +196,9 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
       {"preview", {"-o", "--force", "--columns", "--scale", "--only", "--palette", "-h"}},
       {"list", {"--kind", "-h"}},
       {"check", {"--kind", "-h"}},
-      {"replace", {"-o", "--force", "--keep-lf", "--add", "--remove", "--rename", "-h"}},
+      {"replace",
+       {"-o", "--force", "--keep-lf", "--add", "--remove", "--rename", "--palette", "--dither",
+        "-h"}},
       {"diff", {"-h"}},
   };
   for (const KnownArchive& archive : kArchives) {
@@ -206,6 +208,12 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
   options["songs"] = options["sounds"] = {"-o", "--force", "--empty", "-h"};
   options["unpack"] = {"-o", "--force", "-h"};
   options["pack"] = {"-o", "--force", "--keep-lf", "-h"};
+  // Images are read from PNG files only where bundle has libpng.
+  if (!skipCaseUnderWasi("--palette and --dither", kNoPngInput)) {
+    for (const std::string command : {"walls", "boards", "pack"}) {
+      options[command].insert(options[command].end() - 1, {"--palette", "--dither"});
+    }
+  }
   if (skipCaseUnderWasi("preview", kNoPreview)) options.erase("preview");
   if (skipCaseUnderWasi("replace", kNoReplace)) options.erase("replace");
   std::vector<std::string> named;

@@ -340,7 +340,10 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
     }
     for (const auto& command : commands) {
       SCOPED_TRACE(command[0] + " " + input);
-      if ((command[0] == "preview" && skipCaseUnderWasi(command[0], kNoPreview)) ||
+      // With libpng, walls and boards read a folder as their images.
+      const bool imageFolder =
+          input == "DIR" && (command[0] == "walls" || command[0] == "boards") && !wasiUnderTest();
+      if (imageFolder || (command[0] == "preview" && skipCaseUnderWasi(command[0], kNoPreview)) ||
           (input.starts_with('/') &&
            skipCaseUnderWasi(input, "the current folder is all it reaches"))) {
         continue;

@@ -67,6 +67,8 @@ bool skipCaseUnderWasi(std::string_view what, std::string_view reason);
   if (!wasiUnderTest()) GTEST_SKIP() << "the native program is the one under test"
 // bundle's preview draws with libpng, which the WebAssembly build lacks.
 constexpr std::string_view kNoPreview = "bundle has no preview without libpng";
+// Nor does it read images from PNG files.
+constexpr std::string_view kNoPngInput = "bundle reads no PNG without libpng";
 // replace goes on past a block that fails to decode, which a build without
 // exceptions cannot.
 constexpr std::string_view kNoReplace = "bundle has no replace without exceptions";

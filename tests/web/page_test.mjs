@@ -298,7 +298,7 @@ describe('replacing a tile', () => {
         tile: Uint8Array.from({ length: kImage }, (_, i) => (Math.floor((i % 64) / 2) + 32 * Math.floor(i / 128)) & 255) },
       // Noise needs more codes than one block holds: bundle says so and nothing is offered.
       { name: 'noise.png', greys: noise(kImage),
-        status: /^Wall 8 replaced from noise\.png; bundle refuses it: bundle: WALLS\.DAT: image 8 does not fit one block: its codes hold [0-9,]+ of its 4,096 bytes$/ },
+        status: /^Wall 8 replaced from noise\.png; bundle refuses it: bundle: WALLS\.DAT: image 8 does not fit one block: its codes hold [0-9,]+ of its 4,096 bytes; an image compresses when it has fewer distinct runs: longer runs of one colour, rows that repeat$/ },
       { name: 'notes.txt', bytes: Buffer.from('hi'), status: /^notes\.txt is not a PNG file\.$/ },
       { name: 'broken.png', bytes: Buffer.from('not a picture'), status: /^broken\.png cannot be read as a picture\.$/ },
     ];

@@ -1,5 +1,6 @@
 #include "bundle/archive_packer.h"
 
+#include "bundle/archive_entries.h"
 #include "bundle/picture_packer.h"
 #include "bundle/song_packer.h"
 #include "bundle/sound_packer.h"
@@ -21,9 +22,10 @@ const InputFile& onlyFile(ArchiveKind kind, std::span<const InputFile> files) {
 Bytes packArchive(ArchiveKind kind, std::span<const InputFile> files) {
   switch (kind) {
     case ArchiveKind::Walls:
-      return packWallsOrBoards(onlyFile(kind, files), kWalls);
-    case ArchiveKind::Boards:
-      return packWallsOrBoards(onlyFile(kind, files), kBoards);
+    case ArchiveKind::Boards: {
+      const WallBoardVariant& variant = wallBoardVariant(kind);
+      return files.size() == 1 ? packWallsOrBoards(files[0], variant) : packImages(files, variant);
+    }
     case ArchiveKind::Story:
       return packStory(onlyFile(kind, files));
     case ArchiveKind::Songs:

@@ -1,5 +1,6 @@
 // The packer of each kind of archive, chosen by kind. Each takes the plain
-// files that its bundle command takes: one file, a list, or the pictures.
+// files that its bundle command takes: one file, a list, or the pictures;
+// walls and boards their .DAT file, or its header and images one a file.
 #pragma once
 
 #include <span>

@@ -254,6 +254,12 @@ InputLimit paletteLimit() {
   return {3 * 256, "a palette is 768 bytes of RGB"};
 }
 
+// Room for a 64 x 64 PNG of 16-bit RGBA stored uncompressed, and the
+// chunks that image editors add.
+InputLimit imageFileLimit() {
+  return limitOf(1 << 20, "an image file holds at most ");
+}
+
 InputFile readInput(const std::string& path, const InputLimit& limit) {
   const int opened = openToRead(Path(path));
   if (opened < 0) refuseRead(path, errno);

@@ -26,6 +26,8 @@ InputLimit plainFileLimit(ArchiveKind kind);
 // images of walls or boards.
 InputLimit archiveLimit();
 InputLimit paletteLimit();
+// A file given for one wall or board image: a PNG, or 4,096 raw bytes.
+InputLimit imageFileLimit();
 
 // The whole of the file at `path`, once its size is known to be within
 // `limit` ("FILE: is N bytes long; <holds>" otherwise). A folder, a FIFO, a

@@ -307,7 +307,7 @@ Bytes rebuildPictures(const Bytes& archive, const std::vector<Entry>& before,
 
 InputLimit entryFileLimit(ArchiveKind kind) {
   if (kind != ArchiveKind::Walls && kind != ArchiveKind::Boards) return plainFileLimit(kind);
-  return {kImageSize, "an image is exactly " + withThousands(kImageSize)};
+  return imageFileLimit();
 }
 
 Replaced replaceEntries(const InputFile& target, KnownFile known,

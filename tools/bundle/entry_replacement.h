@@ -35,7 +35,7 @@ struct Replaced {
   std::vector<std::string> notes;  // unchanged entries that had to be stored anew
 };
 
-// The largest file that an entry of `kind` takes: for an image, 4,096 bytes.
+// The largest file that an entry of `kind` takes: for an image, a PNG's.
 InputLimit entryFileLimit(ArchiveKind kind);
 
 // `target` is of the kind `known`. Refused, naming the file and the

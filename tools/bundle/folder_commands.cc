@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/failure.h"
+#include "bundle/archive_entries.h"
 #include "bundle/archive_listing.h"
 #include "bundle/archive_packer.h"
 #include "bundle/bundle_files.h"
@@ -212,6 +213,44 @@ std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const Path&
   return std::nullopt;
 }
 
+// The folder of images that stands for WALLS.DAT or BOARDS.DAT: WALLS or
+// BOARDS in any case, looked for only where images can be read.
+std::optional<Path> imageFolderOf(ArchiveKind kind, const Path& folder,
+                                  const FolderListing& listing, const FolderChoices& choices) {
+  if (!choices.decodeImage || (kind != ArchiveKind::Walls && kind != ArchiveKind::Boards)) {
+    return std::nullopt;
+  }
+  const auto name = listing.find(upperCase(knownArchive(kind).word));
+  if (!name || !isFolder(folder / *name)) return std::nullopt;
+  if (const auto dat = listing.find(knownArchive(kind).outputs)) {
+    refuse(folder.string(), "holds both " + *dat + " and the folder " + *name + "; " +
+                                std::string(knownArchive(kind).archiveName) +
+                                " is packed from one of them");
+  }
+  return folder / *name;
+}
+
+// The plain files of `kind` in the folder, read, in the order its packer
+// takes them; nothing when the folder holds none of them.
+std::optional<std::vector<InputFile>> plainFiles(ArchiveKind kind, const Path& folder,
+                                                 const FolderListing& listing,
+                                                 const FolderChoices& choices,
+                                                 std::ostream& errors) {
+  if (const auto images = imageFolderOf(kind, folder, listing, choices)) {
+    return readImageFolder(*images, wallBoardVariant(kind), choices.decodeImage);
+  }
+  const auto names = plainNames(kind, folder, listing, errors);
+  if (!names) return std::nullopt;
+  std::vector<InputFile> files;
+  for (const std::string& name : *names) {
+    files.push_back(readInput((folder / name).string(), plainFileLimit(kind)));
+  }
+  if (kind == ArchiveKind::Story) {
+    files[0] = storyToPack(std::move(files[0]), choices.keepLoneLf, errors);
+  }
+  return files;
+}
+
 // One problem of an archive, or its summary, as check prints it.
 void printFor(std::ostream& out, const std::string& name, std::string_view text) {
   out << name << ": " << text << '\n';
@@ -298,16 +337,9 @@ int packGame(const Path& folder, const Path& game, const FolderChoices& choices,
   const FolderListing listing(folder);
   std::vector<InputFile> archives;
   for (const KnownArchive& known : kArchives) {
-    const auto names = plainNames(known.kind, folder, listing, errors);
-    if (!names) continue;
-    std::vector<InputFile> files;
-    for (const std::string& name : *names) {
-      files.push_back(readInput((folder / name).string(), plainFileLimit(known.kind)));
-    }
-    if (known.kind == ArchiveKind::Story) {
-      files[0] = storyToPack(std::move(files[0]), choices.keepLoneLf, errors);
-    }
-    archives.push_back({std::string(known.archiveName), packArchive(known.kind, files)});
+    const auto files = plainFiles(known.kind, folder, listing, choices, errors);
+    if (!files) continue;
+    archives.push_back({std::string(known.archiveName), packArchive(known.kind, *files)});
   }
   if (archives.empty()) {
     refuse(folder.string(), "holds the plain files of no archive (" +

@@ -26,6 +26,10 @@
 #include "bundle/bundle_files.h"
 #include "bundle/folder_commands.h"
 #include "bundle/game_folder.h"
+#ifdef BUNDLE_PNG_INPUT
+#include "bundle/image_files.h"
+#include "bundle/image_import.h"
+#endif
 #ifdef BUNDLE_REPLACE
 #include "bundle/entry_replacement.h"
 #endif
@@ -55,6 +59,7 @@ struct Invocation {
   bool force = false;
   bool empty = false;       // --empty
   bool keepLoneLf = false;  // --keep-lf
+  bool dither = false;      // --dither
   bool help = false;
 };
 
@@ -91,6 +96,27 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
   }
 }
 
+#ifdef BUNDLE_PNG_INPUT
+// --palette and --dither: how images read from PNG files are matched.
+ImageConversion conversionOf(const Invocation& call) {
+  ImageConversion conversion;
+  if (call.palette) conversion.palette = readPalette(readInput(*call.palette, paletteLimit()));
+  conversion.dither = call.dither;
+  return conversion;
+}
+
+// Walls or boards from a folder of their images, as bundle export writes
+// them.
+std::optional<std::vector<InputFile>> imageFolderInputs(ArchiveKind kind, const Invocation& call) {
+  if ((kind != ArchiveKind::Walls && kind != ArchiveKind::Boards) || call.operands.size() != 1 ||
+      !isFolder(call.operands[0])) {
+    return std::nullopt;
+  }
+  ImageImport import(conversionOf(call), std::cerr);
+  return readImageFolder(call.operands[0], wallBoardVariant(kind), std::ref(import));
+}
+#endif
+
 // A packing command: reads from `least` to `most` files (none only with
 // --empty), packs them in memory with the archive's packer, then writes the
 // archive to -o PATH or to its own name in the current folder.
@@ -99,7 +125,12 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
   return [=](const Invocation& call) {
     if (call.empty && !call.operands.empty()) refuseUsage("--empty takes no files");
     if (!call.empty) expectOperands(call, least, most);
-    std::vector<InputFile> inputs = readInputs(call, plainFileLimit(kind));
+    std::optional<std::vector<InputFile>> images;
+#ifdef BUNDLE_PNG_INPUT
+    images = imageFolderInputs(kind, call);
+#endif
+    std::vector<InputFile> inputs =
+        images ? std::move(*images) : readInputs(call, plainFileLimit(kind));
     if (kind == ArchiveKind::Story) {
       inputs[0] = storyToPack(std::move(inputs[0]), call.keepLoneLf, std::cerr);
     }
@@ -167,7 +198,12 @@ std::function<int(const Invocation&)> onFolders(FolderCommand command) {
     expectOperands(call, 0, 1);
     const Path from = call.operands.empty() ? Path(".") : Path(call.operands[0]);
     const Path into = call.output ? Path(*call.output) : Path(".");
-    return command(from, into, {call.force, call.keepLoneLf}, std::cout, std::cerr);
+    FolderChoices choices{call.force, call.keepLoneLf, {}};
+#ifdef BUNDLE_PNG_INPUT
+    ImageImport import(conversionOf(call), std::cerr);
+    choices.decodeImage = std::ref(import);
+#endif
+    return command(from, into, choices, std::cout, std::cerr);
   };
 }
 
@@ -198,12 +234,16 @@ int replace(const Invocation& call) {
     refuseUsage("replace needs ENTRY=FILE, or for songs --add, --remove or --rename");
   }
   const InputFile target = readInput(name, archiveLimit());
+  ImageImport import(conversionOf(call), std::cerr);
   std::vector<EntryChange> changes;
   for (const auto& [entry, file] : named) {
     InputFile input = readInput(file, limit);
     // A record keeps the story's line ends, as the story command packs them.
     if (known.kind == ArchiveKind::Story) {
       input = storyToPack(std::move(input), call.keepLoneLf, std::cerr);
+    }
+    if (known.kind == ArchiveKind::Walls || known.kind == ArchiveKind::Boards) {
+      input = import(std::move(input));
     }
     changes.push_back({entry, std::move(input)});
   }
@@ -325,6 +365,10 @@ const Option kFolderOutput{"-o", "DIR", "write into DIR instead of this folder (
 const Option kPalette{"--palette", "FILE",
                       "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
                       &Invocation::palette};
+const Option kDither{"--dither", "",
+                     "match PNG colours to the palette with Floyd-Steinberg\n"
+                     "dithering (without it, each pixel takes its nearest colour)",
+                     nullptr, &Invocation::dither};
 
 const Option kAdd{"--add", "FILE.TUN", "songs: add the song, after the others (repeatable)",
                   nullptr, nullptr,    &Invocation::added};
@@ -336,14 +380,24 @@ const Option kReplaceOutput{"-o", "PATH", "write to PATH instead of over ARCHIVE
                             &Invocation::output};
 
 // Every option of every command, for telling a misplaced one from a typo.
-const std::array<const Option*, 12> kAllOptions{&kOutput,     &kForce, &kKind,    &kColumns,
-                                                &kScale,      &kOnly,  &kPalette, &kEmpty,
-                                                &kKeepLoneLf, &kAdd,   &kRemove,  &kRename};
+const std::array<const Option*, 13> kAllOptions{
+    &kOutput, &kForce,      &kKind, &kColumns, &kScale,  &kOnly, &kPalette,
+    &kDither, &kKeepLoneLf, &kAdd,  &kRemove,  &kRename, &kEmpty};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
+#ifdef BUNDLE_PNG_INPUT
+const std::array<const Option*, 4> kImagePackOptions{&kOutput, &kForce, &kPalette, &kDither};
+#else
+const auto& kImagePackOptions = kPackOptions;
+#endif
 const std::array<const Option*, 3> kStoryOptions{&kOutput, &kForce, &kKeepLoneLf};
 const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
 const std::array<const Option*, 2> kUnpackOptions{&kFolderOutput, &kForce};
+#ifdef BUNDLE_PNG_INPUT
+const std::array<const Option*, 5> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf,
+                                                      &kPalette, &kDither};
+#else
 const std::array<const Option*, 3> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf};
+#endif
 const std::array<const Option*, 1> kSampleOptions{&kForce};
 #ifdef BUNDLE_PREVIEW
 const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
@@ -351,8 +405,27 @@ const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
 #endif
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
 #ifdef BUNDLE_REPLACE
-const std::array<const Option*, 6> kReplaceOptions{&kReplaceOutput, &kForce,  &kKeepLoneLf,
-                                                   &kAdd,           &kRemove, &kRename};
+const std::array<const Option*, 8> kReplaceOptions{
+    &kReplaceOutput, &kForce, &kKeepLoneLf, &kAdd, &kRemove, &kRename, &kPalette, &kDither};
+#endif
+
+#ifdef BUNDLE_PNG_INPUT
+constexpr std::string_view kImageFolderHelp =
+    "Or a folder of the images as bundle export writes them: 000.png onwards, 64 x\n"
+    "64 each, and for walls header.bin, the 1,024 bytes ahead of the images. An\n"
+    "indexed PNG keeps its indices; any other has each pixel matched to the nearest\n"
+    "palette colour by CIEDE2000, alpha composited over black.";
+constexpr std::string_view kPackDetails =
+    "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
+    "the order of SONGS.LST, then those it does not list in name order; sounds\n"
+    "placed by their names; walls and boards from WALLS.DAT and BOARDS.DAT, or from\n"
+    "folders WALLS and BOARDS of their images, as bundle walls DIR takes them.";
+#else
+constexpr std::string_view kImageFolderHelp = "";
+constexpr std::string_view kPackDetails =
+    "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
+    "the order of SONGS.LST, then those it does not list in name order; sounds\n"
+    "placed by their names.";
 #endif
 
 struct Command {
@@ -366,10 +439,10 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.", "",
-     kPackOptions, packing(ArchiveKind::Walls, 1, 1)},
-    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.", "",
-     kPackOptions, packing(ArchiveKind::Boards, 1, 1)},
+    {"walls", "walls WALLS.DAT", "Packs WALLS.DAT (1,836,032 bytes) into WALLS.BND.",
+     kImageFolderHelp, kImagePackOptions, packing(ArchiveKind::Walls, 1, 1)},
+    {"boards", "boards BOARDS.DAT", "Packs BOARDS.DAT (245,760 bytes) into BOARDS.BND.",
+     kImageFolderHelp, kImagePackOptions, packing(ArchiveKind::Boards, 1, 1)},
     {"story", "story STORY.DAT", "Packs STORY.DAT into STORY.BND.",
      "A backslash line ends each record; line ends are CR LF.", kStoryOptions,
      packing(ArchiveKind::Story, 1, 1)},
@@ -392,10 +465,7 @@ const Command kCommands[] = {
      "An archive debundle stops on writes nothing; the others are still unpacked.\n"
      "Exit status 1 if any failed.",
      kUnpackOptions, onFolders(unpackGame)},
-    {"pack", "pack [DIR]", "Packs a folder of plain files into a game's archives.",
-     "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
-     "the order of SONGS.LST, then those it does not list in name order; sounds\n"
-     "placed by their names.",
+    {"pack", "pack [DIR]", "Packs a folder of plain files into a game's archives.", kPackDetails,
      kFolderPackOptions, onFolders(packGame)},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
@@ -418,7 +488,8 @@ const Command kCommands[] = {
 #ifdef BUNDLE_REPLACE
     {"replace", "replace ARCHIVE ENTRY=FILE...",
      "Replaces entries, keeping the others as they are.",
-     "ENTRY=FILE: an image's number (from 0) and 4,096 raw bytes, a sound's name and a\n"
+     "ENTRY=FILE: an image's number (from 0) and a 64 x 64 PNG or 4,096 raw bytes\n"
+     "(a PNG's colours matched as bundle walls does), a sound's name and a\n"
      "WAV file, a song's name and a .TUN file, a picture's number (1 to 3) and a GIF,\n"
      "or a story record's number (from 0) and its text. ARCHIVE may also be WALLS.DAT\n"
      "or BOARDS.DAT. The result is unpacked in memory and every other entry proven\n"
