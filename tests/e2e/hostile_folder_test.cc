@@ -332,6 +332,8 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
         {"check", "--kind", "songs", input},
         {"preview", input},
         {"preview", "BOARDS.DAT", "--palette", input},
+        {"export", input},
+        {"export", "BOARDS.DAT", "--palette", input},
     };
     for (const KnownArchive& archive : kArchives) {
       std::vector<std::string> command{std::string(archive.word), input};
@@ -340,7 +342,8 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
     }
     for (const auto& command : commands) {
       SCOPED_TRACE(command[0] + " " + input);
-      if ((command[0] == "preview" && skipCaseUnderWasi(command[0], kNoPreview)) ||
+      if (((command[0] == "preview" || command[0] == "export") &&
+           skipCaseUnderWasi(command[0], kNoPreview)) ||
           (input.starts_with('/') &&
            skipCaseUnderWasi(input, "the current folder is all it reaches"))) {
         continue;
