@@ -111,11 +111,12 @@ Images imagesOf(const InputFile& file) {
 
 void requireRange(const std::string& file, int count, std::string_view what, EntryRange range) {
   if (range.first >= 0 && range.first <= range.last && range.last < count) return;
-  const std::string asked = std::to_string(range.first) +
-                            (range.first == range.last ? "" : "-" + std::to_string(range.last));
-  const std::string held = count == 0 ? "no " + std::string(what)
-                                      : std::string(what) + " 0 to " + std::to_string(count - 1);
-  refuse(file, "holds " + held + "; there is no " + asked);
+  std::string reason = count == 0 ? "holds no " : "holds ";
+  reason += what;
+  if (count > 0) reason += " 0 to " + std::to_string(count - 1);
+  reason += "; there is no " + std::to_string(range.first);
+  if (range.first != range.last) (reason += '-') += std::to_string(range.last);
+  refuse(file, reason);
 }
 
 IndexedImage drawSheet(const InputFile& source, const Bytes& images, const SheetOptions& options) {
