@@ -48,13 +48,13 @@ Exported exportedImages(const std::string& source, const Images& images,
 // the records of a range.
 Exported exportedEntries(const std::string& source, ArchiveKind kind,
                          const std::vector<WrittenFile>& written, std::optional<EntryRange> range) {
-  Exported exported;
-  if (kind == ArchiveKind::Story && !range) {
-    for (const WrittenFile& file : written) exported.files.push_back({file.name, file.bytes});
-    exported.what = written.empty() ? "nothing" : written.front().name;
-    return exported;
-  }
   const bool story = kind == ArchiveKind::Story;
+  if (story && !range) {
+    // Without a failure, debundle writes STORY.DAT whole.
+    const WrittenFile& whole = written.at(0);
+    return {{{whole.name, whole.bytes}}, whole.name, {}};
+  }
+  Exported exported;
   const std::vector<Entry> entries = entriesOf(kind, written);
   const std::string_view one = story                         ? "record"
                                : kind == ArchiveKind::Songs  ? "song"
