@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "bundle/sample_set.h"
 #include "convert/archive_registry.h"
@@ -19,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace debundle::testing;
-
-std::map<std::string, Bytes> filesIn(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string text = contentsOf(entry.path());
-    files[entry.path().filename().string()] = Bytes(text.begin(), text.end());
-  }
-  return files;
-}
 
 // The sample archives in `folder`, and beside them what debundle writes.
 void sampleAndDebundle(const TempDir& folder) {
