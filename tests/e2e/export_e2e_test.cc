@@ -230,6 +230,27 @@ TEST(ExportEndToEnd, RefusalsWriteNothing) {
   EXPECT_NE(folder.read(path("R", "004.png")), textBytes("mine"));
 }
 
+TEST(ExportEndToEnd, ALinkAtAnOutputNameIsReplacedNotWrittenThrough) {
+  SKIP_UNDER_WASI(kNoPreview);
+  TempDir folder, outside;
+  outside.write("mine", textBytes("kept"));
+  folder.write("BOARDS.DAT", Bytes(245760, 9));
+  fs::create_directory(folder / "R");
+  std::error_code error;
+  fs::create_symlink(outside / "mine", folder / "R" / "004.png", error);
+  if (error) GTEST_SKIP() << "no link here: " << error.message();
+  const RunResult kept = runBundle(folder.path(), {"export", "BOARDS.DAT", "4", "-o", "R"});
+  EXPECT_EQ(kept.exitStatus, 1);
+  EXPECT_EQ(kept.errors,
+            "bundle: " + path("R", "004.png") + ": exists; give --force to replace it\n");
+  const RunResult forced =
+      runBundle(folder.path(), {"export", "BOARDS.DAT", "4", "-o", "R", "--force"});
+  EXPECT_EQ(forced.exitStatus, 0) << forced.errors;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "R" / "004.png")));
+  EXPECT_EQ(readIndexedPng(folder.read(path("R", "004.png"))).pixels, Bytes(4096, 9));
+  EXPECT_EQ(outside.read("mine"), textBytes("kept"));
+}
+
 TEST(ExportEndToEnd, PreviewDrawsNumbersAndTakesOneImage) {
   SKIP_UNDER_WASI(kNoPreview);
   TempDir folder;
