@@ -140,8 +140,9 @@ TEST(ExportEndToEnd, RangesChooseEntriesByNumber) {
   sampleAndDebundle(folder);
   const RunResult images = runBundle(folder.path(), {"export", "BOARDS.BND", "3-5", "-o", "R"});
   EXPECT_EQ(images.output, "exported 3 images of BOARDS.BND into R\n");
-  EXPECT_EQ(folder.read(path("R", "004.png")),
-            (runBundle(folder.path(), {"export", "BOARDS.DAT", "4"}), folder.read("004.png")));
+  // An image of the archive exports as the same image of its .DAT file.
+  ASSERT_EQ(runBundle(folder.path(), {"export", "BOARDS.DAT", "4"}).exitStatus, 0);
+  EXPECT_EQ(folder.read(path("R", "004.png")), folder.read("004.png"));
   const RunResult song = runBundle(folder.path(), {"export", "SONGS.BND", "1", "-o", "S"});
   EXPECT_EQ(song.output, "exported 1 song of SONGS.BND into S\n");
   EXPECT_EQ(filesIn(folder / "S"),
