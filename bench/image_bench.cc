@@ -1,5 +1,5 @@
-// The sample walls' 448 images out to indexed PNG and back in, as bundle
-// export and bundle walls DIR take them: from indexed PNG (indices kept),
+// The sample walls' 448 images out to indexed PNG by bundle export and back
+// in, as bundle walls DIR takes them: from indexed PNG (indices kept),
 // from RGB PNG drawn in a palette of 256 colours (each distinct colour
 // matched once by CIEDE2000), with dithering, and from RGB images of 4,096
 // distinct colours each, the most a 64 x 64 image can hold.
@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "bundle/archive_export.h"
 #include "bundle/image_import.h"
 #include "bundle/png_writer.h"
 #include "bundle/sample_set.h"
@@ -32,23 +33,22 @@ std::vector<Bytes> wallImages() {
 
 // Image j as 4,096 colours no other pixel of any image has.
 Bytes distinctColoursPng(int j) {
-  Sheet sheet{64, 64, {}};
+  Bytes rgb;
   for (int p = 0; p < 4096; ++p) {
     const int colour = j * 4096 + p;
-    sheet.rgb.insert(sheet.rgb.end(),
-                     {static_cast<std::uint8_t>(colour >> 16),
-                      static_cast<std::uint8_t>(colour >> 8), static_cast<std::uint8_t>(colour)});
+    rgb.insert(rgb.end(),
+               {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                static_cast<std::uint8_t>(colour)});
   }
-  return encodePng(sheet);
+  return rgbPngFile(64, 64, rgb);
 }
 
-void exportWalls(benchmark::State& state) {
-  const std::vector<Bytes> images = wallImages();
-  const Bytes palette = distinctColours(448);
+// bundle export in memory, from the archive (unpacked by debundle itself)
+// or from WALLS.DAT; writing the files to the disk is not in it.
+void exportWalls(benchmark::State& state, const InputFile& source) {
   for (auto _ : state) {
-    for (const Bytes& image : images) {
-      benchmark::DoNotOptimize(indexedPng(image, palette));
-    }
+    const Exported exported = exportedFiles(source, std::nullopt, std::nullopt);
+    benchmark::DoNotOptimize(exported.files.data());
   }
   state.SetItemsProcessed(state.iterations() * kWallImages);
 }
@@ -79,7 +79,12 @@ std::vector<Bytes> rgbFiles() {
   return files;
 }
 
-BENCHMARK(exportWalls)->Name("ExportWalls/448_indexed_png")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportWalls, archive, sampleArchive(ArchiveKind::Walls))
+    ->Name("ExportWalls/448_from_the_archive")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(exportWalls, dat, sampleWalls())
+    ->Name("ExportWalls/448_from_walls_dat")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importWalls, indexed, indexedFiles(), false)
     ->Name("ImportWalls/448_indexed_png")
     ->Unit(benchmark::kMillisecond);

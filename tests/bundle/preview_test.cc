@@ -10,6 +10,7 @@
 #include "bundle/wall_board_packer.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
+#include "support/indexed_png.h"
 
 namespace debundle {
 namespace {
@@ -62,8 +63,7 @@ std::array<int, 3> grey(std::uint8_t v) {
 
 SheetOptions ranged(int first, int last) {
   SheetOptions options;
-  options.first = first;
-  options.last = last;
+  options.only = EntryRange{first, last};
   return options;
 }
 
@@ -123,6 +123,7 @@ TEST(Preview, SheetsReadBackByLibpng) {
        3 * 64 + 2,
        64,
        {{0, 0, grey(value(2, 0, 0))}, {65, 0, grey(value(3, 0, 0))}}},
+      {"a single image", images("B.DAT", 6), ranged(4, 4), 64, 64, {{0, 0, grey(value(4, 0, 0))}}},
       {"columns",
        images("B.DAT", 12),
        inColumns(5),
@@ -149,12 +150,86 @@ TEST(Preview, SheetsReadBackByLibpng) {
        {{1, 0, {(1 * 255 + 31) / 63, (62 * 255 + 31) / 63, 0}}}},
   };
   for (const SheetCase& c : cases) {
-    const Png png = readPng(encodePng(drawSheet(c.source, imagesOf(c.source).bytes, c.options)));
+    const Png png =
+        readPng(encodeIndexedPng(drawSheet(c.source, imagesOf(c.source).bytes, c.options)));
     EXPECT_EQ(png.width, c.width) << c.what;
     EXPECT_EQ(png.height, c.height) << c.what;
     for (const Pixel& pixel : c.pixels) {
       EXPECT_EQ(png.at(pixel.x, pixel.y), pixel.rgb)
           << c.what << " at " << pixel.x << "," << pixel.y;
+    }
+  }
+}
+
+// A palette whose darkest entry is 200 and lightest 13, neither at an end.
+Bytes shuffledPalette() {
+  Bytes palette(768);
+  for (std::size_t i = 0; i < 256; ++i) {
+    palette[3 * i] = static_cast<std::uint8_t>(20 + i % 200);
+    palette[3 * i + 1] = 90;
+    palette[3 * i + 2] = static_cast<std::uint8_t>(i);
+  }
+  palette[3 * 200] = palette[3 * 200 + 1] = palette[3 * 200 + 2] = 0;
+  palette[3 * 13] = palette[3 * 13 + 1] = palette[3 * 13 + 2] = 255;
+  return palette;
+}
+
+// The sheet is the images' own indices with the whole palette: the gap and
+// a number's background in the darkest entry, its digits in the lightest.
+TEST(Preview, SheetsKeepTheIndicesAndThePalette) {
+  const InputFile source = images("B.DAT", 12);
+  SheetOptions options = inColumns(5);
+  options.palette = shuffledPalette();
+  const IndexedImage sheet = drawSheet(source, imagesOf(source).bytes, options);
+  EXPECT_EQ(sheet.palette, options.palette);
+  const auto at = [&](int x, int y) {
+    return sheet.pixels[static_cast<std::size_t>(y * sheet.width + x)];
+  };
+  EXPECT_EQ(at(65 + 3, 65 + 5), value(6, 3, 5));
+  EXPECT_EQ(at(64, 0), 200);
+  EXPECT_EQ(readIndexedPng(encodeIndexedPng(sheet)).pixels, sheet.pixels);
+}
+
+TEST(Preview, NumbersInTheTopLeftCorner) {
+  // Each row of the label as drawn: '#' a digit's pixel, '.' its
+  // background, ' ' the image.
+  const std::vector<std::string> seven{".....  ",  //
+                                       ".###.  ",  //
+                                       "...#.  ",  //
+                                       "..#..  ",  //
+                                       "..#..  ",  //
+                                       "..#..  ",  //
+                                       ".....  ",  //
+                                       "       "};
+  const std::vector<std::string> fortySeven{".........  ",  //
+                                            ".#.#.###.  ",  //
+                                            ".#.#...#.  ",  //
+                                            ".###..#..  ",  //
+                                            "...#..#..  ",  //
+                                            "...#..#..  ",  //
+                                            ".........  ",  //
+                                            "           "};
+  const struct {
+    int number, scale;
+    std::vector<std::string> rows;
+  } cases[] = {{7, 1, seven}, {7, 3, seven}, {47, 1, fortySeven}};
+  for (const auto& c : cases) {
+    const InputFile source = images("B.DAT", 48);
+    SheetOptions options = ranged(c.number, c.number);
+    options.scale = c.scale;
+    options.numbers = true;
+    options.palette = shuffledPalette();
+    const IndexedImage sheet = drawSheet(source, imagesOf(source).bytes, options);
+    for (std::size_t y = 0; y < c.rows.size() * c.scale; ++y) {
+      for (std::size_t x = 0; x < c.rows[0].size() * c.scale; ++x) {
+        const char kind = c.rows[y / c.scale][x / c.scale];
+        const int expected = kind == '#'   ? 13
+                             : kind == '.' ? 200
+                                           : value(c.number, static_cast<int>(x) / c.scale,
+                                                   static_cast<int>(y) / c.scale);
+        EXPECT_EQ(sheet.pixels[y * static_cast<std::size_t>(sheet.width) + x], expected)
+            << c.number << " at scale " << c.scale << ", " << x << "," << y;
+      }
     }
   }
 }
@@ -210,10 +285,6 @@ TEST(Preview, Refusals) {
             })),
             "BOARDS.BND: debundle stops before the first image: Illegal function call in module "
             "DEBUNDL  at address PPPP:PPPP");
-  EXPECT_EQ(refusalOf([] {
-              readPalette({"P.PAL", Bytes(767)});
-            }),
-            "P.PAL: is 767 bytes long; a palette is 768 bytes of RGB");
   const InputFile one = images("B.DAT", 1);
   EXPECT_EQ(refusalOf([&] { drawSheet(one, imagesOf(one).bytes, ranged(1, 2)); }),
             "B.DAT: holds images 0 to 0; there is no 1-2");

@@ -39,7 +39,7 @@ done <<'TABLE'
 _debundle|debundle |boards songs sounds story tanvo walls
 _debundle|debundle s|songs sounds story
 _debundle|debundle walls |
-_bundle|bundle |--help --version boards check diff list pack preview replace sample songs sounds story tanvo unpack walls
+_bundle|bundle |--help --version boards check diff export list pack preview replace sample songs sounds story tanvo unpack walls
 _bundle|bundle s|sample songs sounds story
 _bundle|bundle --|--help --version
 _bundle|bundle walls |WALLS.DAT boards.dat songs.d
@@ -57,7 +57,9 @@ _bundle|bundle pack -|--dither --force --help --keep-lf --palette -o
 _bundle|bundle songs --e|--empty
 _bundle|bundle walls -|--dither --force --help --palette -o
 _bundle|bundle sample -|--force --help
-_bundle|bundle preview --|--columns --force --help --only --palette --scale
+_bundle|bundle preview --|--columns --force --help --numbers --only --palette --scale
+_bundle|bundle export |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
+_bundle|bundle export -|--force --help --palette -o
 _bundle|bundle list -|--help --kind
 _bundle|bundle check --kind |boards songs sounds story tanvo walls
 _bundle|bundle check --kind so|songs sounds

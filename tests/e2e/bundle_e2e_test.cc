@@ -133,7 +133,7 @@ TEST(BundleEndToEnd, CommandLine) {
        2,
        "",
        "bundle: preview takes no option --kind; it takes -o PATH, --force, --columns N, "
-       "--scale N, --only A-B, --palette FILE\nTry 'bundle --help'.\n"},
+       "--scale N, --only A-B, --numbers, --palette FILE\nTry 'bundle --help'.\n"},
   };
   for (const auto& c : cases) {
     const std::string what = c.args.empty() ? "(none)" : c.args[0];
@@ -193,7 +193,9 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
   // Each archive's packing command takes -o and --force.
   std::map<std::string, std::vector<std::string>> options{
       {"sample", {"--force", "-h"}},
-      {"preview", {"-o", "--force", "--columns", "--scale", "--only", "--palette", "-h"}},
+      {"preview",
+       {"-o", "--force", "--columns", "--scale", "--only", "--numbers", "--palette", "-h"}},
+      {"export", {"-o", "--force", "--palette", "-h"}},
       {"list", {"--kind", "-h"}},
       {"check", {"--kind", "-h"}},
       {"replace",
@@ -215,6 +217,7 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
     }
   }
   if (skipCaseUnderWasi("preview", kNoPreview)) options.erase("preview");
+  if (skipCaseUnderWasi("export", kNoPreview)) options.erase("export");
   if (skipCaseUnderWasi("replace", kNoReplace)) options.erase("replace");
   std::vector<std::string> named;
   for (const auto& entry : options) named.push_back(entry.first);

@@ -25,16 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace debundle::testing;
 
-// The files of a folder with their bytes, by name.
-std::map<std::string, Bytes> filesIn(const fs::path& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string text = contentsOf(entry.path());
-    files[entry.path().filename().string()] = Bytes(text.begin(), text.end());
-  }
-  return files;
-}
-
 // What debundle writes for every archive of `game`, run in a copy of it:
 // the files beside the archives.
 std::map<std::string, Bytes> debundled(const fs::path& game, const fs::path& copy) {

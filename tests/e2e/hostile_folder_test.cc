@@ -332,6 +332,8 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
         {"check", "--kind", "songs", input},
         {"preview", input},
         {"preview", "BOARDS.DAT", "--palette", input},
+        {"export", input},
+        {"export", "BOARDS.DAT", "--palette", input},
     };
     for (const KnownArchive& archive : kArchives) {
       std::vector<std::string> command{std::string(archive.word), input};
@@ -343,7 +345,9 @@ TEST(BundleInHostileFolder, InputsThatAreNoFilesAreRefusedByName) {
       // With libpng, walls and boards read a folder as their images.
       const bool imageFolder =
           input == "DIR" && (command[0] == "walls" || command[0] == "boards") && !wasiUnderTest();
-      if (imageFolder || (command[0] == "preview" && skipCaseUnderWasi(command[0], kNoPreview)) ||
+      if (imageFolder ||
+          ((command[0] == "preview" || command[0] == "export") &&
+           skipCaseUnderWasi(command[0], kNoPreview)) ||
           (input.starts_with('/') &&
            skipCaseUnderWasi(input, "the current folder is all it reaches"))) {
         continue;

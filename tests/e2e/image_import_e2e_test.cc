@@ -147,8 +147,7 @@ TEST(ImageImportEndToEnd, APngThatCannotBeTakenWritesNothing) {
   folder.write("WALLS.BND", walls);
   const Bytes good = rgbPng(stripedImage(1), greyPalette());
   folder.write("cut.png", Bytes(good.begin(), good.begin() + good.size() / 2));
-  Sheet small{32, 48, Bytes(32 * 48 * 3, 7)};
-  folder.write("small.png", encodePng(small));
+  folder.write("small.png", rgbPngFile(32, 48, Bytes(32 * 48 * 3, 7)));
   folder.write("noise.png", indexedPng(noiseImage(2), greyPalette()));
   const Bytes boards = samplePlainFiles(ArchiveKind::Boards).front().bytes;
   exportImages(folder, "P/BOARDS", boards, kBoards, indexedPng, greyPalette());

@@ -2,6 +2,8 @@
 // benchmarks of images read from PNG.
 #pragma once
 
+#include <png.h>
+
 #include <cstdint>
 #include <random>
 #include <set>
@@ -35,9 +37,24 @@ inline Bytes drawnIn(std::span<const std::uint8_t> indices, const Bytes& palette
   return rgb;
 }
 
+// 8-bit RGB pixels, row by row, as a PNG written by libpng.
+inline Bytes rgbPngFile(int width, int height, const Bytes& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+  Bytes file(size);
+  png_image_write_to_memory(&image, file.data(), &size, 0, rgb.data(), 0, nullptr);
+  file.resize(size);
+  return file;
+}
+
 // A 64 x 64 image drawn in the palette's colours, as an 8-bit RGB PNG.
 inline Bytes rgbPng(std::span<const std::uint8_t> image, const Bytes& palette) {
-  return encodePng({64, 64, drawnIn(image, palette)});
+  return rgbPngFile(64, 64, drawnIn(image, palette));
 }
 
 inline Bytes indexedPng(std::span<const std::uint8_t> image, const Bytes& palette) {

@@ -65,8 +65,9 @@ bool skipCaseUnderWasi(std::string_view what, std::string_view reason);
 // For a test that compares the program under test with the native one.
 #define SKIP_UNDER_NATIVE() \
   if (!wasiUnderTest()) GTEST_SKIP() << "the native program is the one under test"
-// bundle's preview draws with libpng, which the WebAssembly build lacks.
-constexpr std::string_view kNoPreview = "bundle has no preview without libpng";
+// bundle's preview and export write PNG files with libpng, which the
+// WebAssembly build lacks.
+constexpr std::string_view kNoPreview = "bundle has no preview or export without libpng";
 // Nor does it read images from PNG files.
 constexpr std::string_view kNoPngInput = "bundle reads no PNG without libpng";
 // replace goes on past a block that fails to decode, which a build without

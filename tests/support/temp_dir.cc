@@ -13,6 +13,15 @@ std::string contentsOf(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string text = contentsOf(entry.path());
+    files[entry.path().filename().string()] = Bytes(text.begin(), text.end());
+  }
+  return files;
+}
+
 TempDir::TempDir() {
   std::random_device seed;
   std::mt19937_64 random(seed());

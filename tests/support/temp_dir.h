@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "bundle/packing.h"
@@ -10,6 +11,10 @@ namespace debundle::testing {
 
 // A file's bytes as text; empty when it cannot be read.
 std::string contentsOf(const std::filesystem::path& file);
+
+// The entries of a folder with their bytes, by name; a folder in it is
+// there with none.
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);
 
 class TempDir {
  public:

@@ -250,8 +250,10 @@ InputLimit archiveLimit() {
       "an archive holds at most ");
 }
 
+// A palette is 768 bytes, or the PLTE of a PNG or the colour table of a
+// GIF, which may be an image of any size.
 InputLimit paletteLimit() {
-  return {3 * 256, "a palette is 768 bytes of RGB"};
+  return limitOf(16 << 20, "a palette file holds at most ");
 }
 
 // Room for a 64 x 64 PNG of 16-bit RGBA stored uncompressed, and the

@@ -19,10 +19,6 @@
 namespace debundle {
 namespace {
 
-std::string counted(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string byteTotal(const std::vector<InputFile>& files) {
   std::int64_t total = 0;
   for (const InputFile& file : files) total += static_cast<std::int64_t>(file.bytes.size());
@@ -56,20 +52,6 @@ std::vector<FoundArchive> archivesIn(const Path& game) {
     refuse(game.string(), "holds none of the archives " + namesOfAll(&KnownArchive::archiveName));
   }
   return found;
-}
-
-// Writes files into a folder (made where missing): each goes to the name
-// that is there in any case, as debundle's outputs do, and none is written
-// while any of them exists, unless `force`.
-void writeAll(const Path& folder, const std::vector<InputFile>& files, bool force) {
-  const FolderListing listing(folder);
-  std::vector<Path> targets;
-  for (const InputFile& file : files) {
-    targets.push_back(folder / listing.find(file.name).value_or(file.name));
-    refuseIfExists(targets.back(), force);
-  }
-  makeFolder(folder);
-  for (std::size_t i = 0; i < files.size(); ++i) writeWhole(targets[i], files[i].bytes, force);
 }
 
 // One archive as unpack found it: the files debundle writes, or why it
@@ -305,7 +287,7 @@ int unpackGame(const Path& game, const Path& into, const FolderChoices& choices,
       outputs.insert(outputs.end(), archive.files.begin(), archive.files.end());
       if (archive.songList) outputs.push_back(*archive.songList);
     }
-    writeAll(into, outputs, choices.force);
+    writeIntoFolder(into, outputs, choices.force);
     std::size_t failed = 0;
     std::size_t files = 0;
     for (const UnpackedArchive& archive : unpacked) {
@@ -346,7 +328,7 @@ int packGame(const Path& folder, const Path& game, const FolderChoices& choices,
                                 namesOfAll(&KnownArchive::outputs) + ", " +
                                 std::string(kSongOrderName) + ")");
   }
-  writeAll(game, archives, choices.force);
+  writeIntoFolder(game, archives, choices.force);
   for (const InputFile& archive : archives) {
     out << (game / archive.name).string() << ": "
         << withThousands(static_cast<std::int64_t>(archive.bytes.size())) << " bytes\n";

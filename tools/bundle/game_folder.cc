@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "bundle/packing.h"
+#include "bundle/bundle_files.h"
 
 namespace debundle {
 
@@ -17,6 +17,17 @@ void makeFolder(const Path& folder) {
     requireFolder(folder);  // a file there says so
     refuse(folder.string(), "cannot be made (" + error.message() + ")");
   }
+}
+
+void writeIntoFolder(const Path& folder, const std::vector<InputFile>& files, bool force) {
+  const FolderListing listing(folder);
+  std::vector<Path> targets;
+  for (const InputFile& file : files) {
+    targets.push_back(folder / listing.find(file.name).value_or(file.name));
+    refuseIfExists(targets.back(), force);
+  }
+  makeFolder(folder);
+  for (std::size_t i = 0; i < files.size(); ++i) writeWhole(targets[i], files[i].bytes, force);
 }
 
 FolderListing::FolderListing(const Path& folder) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bundle/file_system.h"
+#include "bundle/packing.h"
 
 namespace debundle {
 
@@ -19,6 +20,11 @@ void requireFolder(const Path& folder);
 
 // Makes the folder, and those above it, where missing.
 void makeFolder(const Path& folder);
+
+// Writes files into a folder (made where missing): each goes to the name
+// that is there in any case, as debundle's outputs do, and none is written
+// while any of them exists, unless `force`.
+void writeIntoFolder(const Path& folder, const std::vector<InputFile>& files, bool force);
 
 // The names in a folder when it was listed; none for a folder that is not
 // there yet.

@@ -28,10 +28,14 @@ bool namesAnImage(std::string_view name, const WallBoardVariant& variant) {
 
 }  // namespace
 
-std::string imageFileName(int image) {
-  std::string digits = std::to_string(image);
+std::string numberedFileName(int number, std::string_view extension) {
+  std::string digits = std::to_string(number);
   digits.insert(0, 3 - std::min<std::size_t>(3, digits.size()), '0');
-  return digits + ".png";
+  return digits + std::string(extension);
+}
+
+std::string imageFileName(int image) {
+  return numberedFileName(image, ".png");
 }
 
 std::vector<InputFile> readImageFolder(const Path& folder, const WallBoardVariant& variant,

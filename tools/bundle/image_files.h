@@ -17,6 +17,10 @@ namespace debundle {
 
 inline constexpr std::string_view kImagesHeaderName = "header.bin";
 
+// "007.txt": a file named by its entry's number, in three digits, and its
+// extension.
+std::string numberedFileName(int number, std::string_view extension);
+
 // "007.png": the file of image 7.
 std::string imageFileName(int image);
 

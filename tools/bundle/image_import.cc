@@ -9,12 +9,6 @@ constexpr int kSide = 64;
 
 }  // namespace
 
-Bytes greyPalette() {
-  Bytes palette;
-  for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, static_cast<std::uint8_t>(i));
-  return palette;
-}
-
 ImageImport::ImageImport(const ImageConversion& conversion, std::ostream& notes)
     : matcher_(conversion.palette), dither_(conversion.dither), notes_(notes) {}
 

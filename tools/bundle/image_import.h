@@ -9,11 +9,9 @@
 
 #include "bundle/colour_matching.h"
 #include "bundle/packing.h"
+#include "bundle/palette_file.h"
 
 namespace debundle {
-
-// 256 entries, index i the grey (i, i, i): the palette without one given.
-Bytes greyPalette();
 
 struct ImageConversion {
   Bytes palette = greyPalette();  // 256 RGB entries, 0-255

@@ -34,6 +34,8 @@
 #include "bundle/entry_replacement.h"
 #endif
 #ifdef BUNDLE_PREVIEW
+#include "bundle/archive_export.h"
+#include "bundle/palette_file.h"
 #include "bundle/png_writer.h"
 #include "bundle/preview.h"
 #endif
@@ -60,6 +62,7 @@ struct Invocation {
   bool empty = false;       // --empty
   bool keepLoneLf = false;  // --keep-lf
   bool dither = false;      // --dither
+  bool numbers = false;     // preview's --numbers
   bool help = false;
 };
 
@@ -277,8 +280,8 @@ int diff(const Invocation& call) {
   return lines.empty() ? 0 : kRefused;
 }
 
-// preview draws its sheet as a PNG, with libpng: a build without libpng
-// (the WebAssembly one) has no preview command.
+// preview and export write PNG files, with libpng: a build without libpng
+// (the WebAssembly one) has neither command.
 #ifdef BUNDLE_PREVIEW
 
 // A whole number from `least` to `most`, or a usage error naming the option.
@@ -294,29 +297,59 @@ int numberOption(std::string_view option, std::string_view text, int least, int 
   return value;
 }
 
+// "N" or "A-B", each a number of an entry: the largest file, walls, holds
+// 448 of them.
+EntryRange rangeOption(std::string_view option, std::string_view text) {
+  const std::size_t dash = text.find('-');
+  const int most = kWalls.blockCount - 1;
+  const int first = numberOption(option, text.substr(0, dash), 0, most);
+  if (dash == std::string_view::npos) return {first, first};
+  return {first, numberOption(option, text.substr(dash + 1), 0, most)};
+}
+
+std::optional<Bytes> paletteOption(const Invocation& call) {
+  if (!call.palette) return std::nullopt;
+  return readPalette(readInput(*call.palette, paletteLimit()));
+}
+
 int preview(const Invocation& call) {
   expectOperands(call, 1, 1);
   SheetOptions options;
   if (call.columns)
     options.columns = numberOption("--columns", *call.columns, 1, kWalls.blockCount);
   if (call.scale) options.scale = numberOption("--scale", *call.scale, 1, 8);
-  if (call.only) {
-    const auto dash = call.only->find('-');
-    if (dash == std::string::npos) refuseUsage("--only takes a range A-B");
-    options.first = numberOption("--only", call.only->substr(0, dash), 0, kWalls.blockCount - 1);
-    options.last = numberOption("--only", call.only->substr(dash + 1), 0, kWalls.blockCount - 1);
-  }
-  if (call.palette) options.palette = readPalette(readInput(*call.palette, paletteLimit()));
+  if (call.only) options.only = rangeOption("--only", *call.only);
+  if (const std::optional<Bytes> palette = paletteOption(call)) options.palette = *palette;
+  options.numbers = call.numbers;
   const InputFile source = readInput(call.operands[0], archiveLimit());
   const Images images = imagesOf(source);
   if (images.stop) {
     std::cerr << "bundle: " << source.name << ": debundle stops: " << *images.stop
               << "; drawn are the images it writes before\n";
   }
-  const Bytes png = encodePng(drawSheet(source, images.bytes, options));
+  const Bytes png = encodeIndexedPng(drawSheet(source, images.bytes, options));
   const Path target =
       call.output ? Path(*call.output) : Path(baseName(source.name)).replace_extension(".png");
   writeFile(target, png, call.force);
+  return 0;
+}
+
+// Into -o DIR, this folder without it; nothing is written while any of the
+// files is there, unless --force.
+int exportFiles(const Invocation& call) {
+  expectOperands(call, 1, 2);
+  std::optional<EntryRange> range;
+  if (call.operands.size() == 2) range = rangeOption("N or A-B", call.operands[1]);
+  const std::optional<Bytes> palette = paletteOption(call);
+  const InputFile source = readInput(call.operands[0], archiveLimit());
+  const Exported exported = exportedFiles(source, range, palette);
+  const Path into = call.output ? Path(*call.output) : Path(".");
+  writeIntoFolder(into, exported.files, call.force);
+  for (const std::string& warning : exported.warnings) {
+    std::cerr << "bundle: " << source.name << ": warning: " << warning << '\n';
+  }
+  std::cout << "exported " << exported.what << " of " << source.name << " into " << into.string()
+            << '\n';
   return 0;
 }
 
@@ -352,7 +385,10 @@ const Option kKind{"--kind", "KIND",
                    &Invocation::kind};
 const Option kColumns{"--columns", "N", "images per row (16)", &Invocation::columns};
 const Option kScale{"--scale", "N", "pixels per image pixel, 1 to 8 (1)", &Invocation::scale};
-const Option kOnly{"--only", "A-B", "only images A to B, counted from 0", &Invocation::only};
+const Option kOnly{"--only", "A-B", "only images A to B, or A alone, counted from 0",
+                   &Invocation::only};
+const Option kNumbers{"--numbers", "", "each image's number in its top left corner", nullptr,
+                      &Invocation::numbers};
 const Option kEmpty{"--empty", "", "write an archive of none, given no files", nullptr,
                     &Invocation::empty};
 const Option kKeepLoneLf{"--keep-lf", "",
@@ -363,7 +399,8 @@ const Option kKeepLoneLf{"--keep-lf", "",
 const Option kFolderOutput{"-o", "DIR", "write into DIR instead of this folder (made if missing)",
                            &Invocation::output};
 const Option kPalette{"--palette", "FILE",
-                      "768 bytes of RGB, 0-63 or 0-255 each (grey without one)",
+                      "the colours: 768 bytes of RGB, 0-63 or 0-255 each, or\n"
+                      "the palette of a PNG or a GIF (grey without one)",
                       &Invocation::palette};
 const Option kDither{"--dither", "",
                      "match PNG colours to the palette with Floyd-Steinberg\n"
@@ -380,9 +417,9 @@ const Option kReplaceOutput{"-o", "PATH", "write to PATH instead of over ARCHIVE
                             &Invocation::output};
 
 // Every option of every command, for telling a misplaced one from a typo.
-const std::array<const Option*, 13> kAllOptions{
-    &kOutput, &kForce,      &kKind, &kColumns, &kScale,  &kOnly, &kPalette,
-    &kDither, &kKeepLoneLf, &kAdd,  &kRemove,  &kRename, &kEmpty};
+const std::array<const Option*, 14> kAllOptions{
+    &kOutput,  &kForce,  &kKind,  &kColumns,    &kScale, &kOnly,   &kNumbers,
+    &kPalette, &kDither, &kEmpty, &kKeepLoneLf, &kAdd,   &kRemove, &kRename};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
 #ifdef BUNDLE_PNG_INPUT
 const std::array<const Option*, 4> kImagePackOptions{&kOutput, &kForce, &kPalette, &kDither};
@@ -400,8 +437,9 @@ const std::array<const Option*, 3> kFolderPackOptions{&kFolderOutput, &kForce, &
 #endif
 const std::array<const Option*, 1> kSampleOptions{&kForce};
 #ifdef BUNDLE_PREVIEW
-const std::array<const Option*, 6> kPreviewOptions{&kOutput, &kForce, &kColumns,
-                                                   &kScale,  &kOnly,  &kPalette};
+const std::array<const Option*, 7> kPreviewOptions{&kOutput, &kForce,   &kColumns, &kScale,
+                                                   &kOnly,   &kNumbers, &kPalette};
+const std::array<const Option*, 3> kExportOptions{&kFolderOutput, &kForce, &kPalette};
 #endif
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
 #ifdef BUNDLE_REPLACE
@@ -472,8 +510,17 @@ const Command kCommands[] = {
 #ifdef BUNDLE_PREVIEW
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
      "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
-     "writes its 64 x 64 images in a grid to FILE.png unless -o names it.",
+     "writes its 64 x 64 images in a grid to FILE.png unless -o names it: an indexed\n"
+     "PNG whose pixels keep their images' palette indices.",
      kPreviewOptions, preview},
+    {"export", "export FILE [N | A-B]", "Writes what an archive holds as files to edit.",
+     "Walls and boards (or WALLS.DAT, BOARDS.DAT): each image as a 64 x 64 indexed PNG\n"
+     "with the whole palette in index order, 000.png, 001.png, ..., and WALLS.DAT's\n"
+     "1,024-byte header as header.bin. Songs, sounds and pictures as debundle writes\n"
+     "them; the story as STORY.DAT, or its records N or A-B as 000.txt, ...\n"
+     "N or A-B chooses entries, counted from 0 as bundle list shows them (then no\n"
+     "header.bin). Nothing is written while any of the files exists, unless --force.",
+     kExportOptions, exportFiles},
 #endif
     {"list", "list ARCHIVE", "Shows what an archive holds, one line per entry.",
      "Fields separated by tabs: index, name (where the format has one), offset,\n"

@@ -38,4 +38,8 @@ std::string withThousands(std::int64_t value) {
   return grouped;
 }
 
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace debundle

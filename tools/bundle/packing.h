@@ -45,4 +45,7 @@ std::string baseName(std::string_view path);
 // "1,836,032": byte counts in messages.
 std::string withThousands(std::int64_t value);
 
+// "1 file", "3 files": a count and the word for what it counts.
+std::string counted(std::size_t count, std::string_view one, std::string_view many);
+
 }  // namespace debundle

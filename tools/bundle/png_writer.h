@@ -1,9 +1,8 @@
-// Images as PNG files, written by libpng: a sheet as 8-bit RGB, an indexed
-// image as 8-bit palette colour with all 256 entries in index order, so that
-// an image editor keeps each pixel's index.
+// Images as PNG files, written by libpng: 8-bit palette colour with all 256
+// entries in index order, so that an image editor keeps each pixel's index.
 #pragma once
 
-#include "bundle/preview.h"
+#include "bundle/packing.h"
 
 namespace debundle {
 
@@ -13,8 +12,6 @@ struct IndexedImage {
   Bytes palette;  // 256 RGB entries, 0-255
   Bytes pixels;   // width x height indices, row by row
 };
-
-Bytes encodePng(const Sheet& sheet);
 
 Bytes encodeIndexedPng(const IndexedImage& image);
 
