@@ -196,16 +196,17 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
       {"preview", {"-o", "--force", "--columns", "--scale", "--only", "--palette", "-h"}},
       {"list", {"--kind", "-h"}},
       {"check", {"--kind", "-h"}},
-      {"replace", {"-o", "--force", "--keep-lf", "--add", "--remove", "--rename", "-h"}},
+      {"replace", {"-o", "--force", "--keep-lf", "--add", "--remove", "--rename", "--exact", "-h"}},
       {"diff", {"-h"}},
   };
   for (const KnownArchive& archive : kArchives) {
     options[std::string(archive.word)] = {"-o", "--force", "-h"};
   }
   options["story"] = {"-o", "--force", "--keep-lf", "-h"};
-  options["songs"] = options["sounds"] = {"-o", "--force", "--empty", "-h"};
+  options["songs"] = {"-o", "--force", "--empty", "-h"};
+  options["sounds"] = {"-o", "--force", "--empty", "--exact", "-h"};
   options["unpack"] = {"-o", "--force", "-h"};
-  options["pack"] = {"-o", "--force", "--keep-lf", "-h"};
+  options["pack"] = {"-o", "--force", "--keep-lf", "--exact", "-h"};
   if (skipCaseUnderWasi("preview", kNoPreview)) options.erase("preview");
   if (skipCaseUnderWasi("replace", kNoReplace)) options.erase("replace");
   std::vector<std::string> named;

@@ -15,8 +15,9 @@
 namespace debundle {
 
 struct FolderChoices {
-  bool force = false;       // replace files that exist
-  bool keepLoneLf = false;  // a story's lone LF stays a byte of the text
+  bool force = false;        // replace files that exist
+  bool keepLoneLf = false;   // a story's lone LF stays a byte of the text
+  bool exactSounds = false;  // sounds only as WAV files of their own form
 };
 
 // Every archive in `game`, unpacked in memory by debundle itself, written
@@ -27,8 +28,9 @@ int unpackGame(const Path& game, const Path& into, const FolderChoices& choices,
                std::ostream& errors);
 
 // Every archive whose plain files `folder` holds, packed into `game`; songs
-// in the song list's order, sounds placed by their names. All are packed
-// in memory before the first is written.
+// in the song list's order, sounds placed by their names (any of
+// kSoundExtensions), each conversion told on `errors`. All are packed in
+// memory before the first is written.
 int packGame(const Path& folder, const Path& game, const FolderChoices& choices, std::ostream& out,
              std::ostream& errors);
 
