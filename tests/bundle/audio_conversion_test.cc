@@ -54,6 +54,10 @@ struct Conversion {
   double mostError;  // in 8-bit steps
 };
 
+void PrintTo(const Conversion& conversion, std::ostream* out) {
+  *out << conversion.what;
+}
+
 class ConvertsAudio : public ::testing::TestWithParam<Conversion> {};
 
 // One second of a 440 Hz tone becomes 11,025 samples (give or take one)
@@ -175,17 +179,6 @@ TEST(AudioConversion, TakesTheLongestSoundAndNoLonger) {
         convertedSound({"F.WAV", *audioFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, longer)}, nullptr);
       }),
       "F.WAV: lasts 2.98 s; a sound holds at most 2.97 s (32,767 samples at 11,025 Hz)");
-}
-
-// A 16-bit stereo WAV file whose data chunk claims 1,000 bytes more than
-// the file holds.
-Bytes lyingWave() {
-  Bytes file = *audioFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, sine(44100, 2, 0.01));
-  const Bytes data = textBytes("data");
-  const auto at = std::search(file.begin(), file.end(), data.begin(), data.end()) - file.begin();
-  encodeInt32(&file[static_cast<std::size_t>(at) + 4],
-              decodeInt32(&file[static_cast<std::size_t>(at) + 4]) + 1000);
-  return file;
 }
 
 TEST(AudioConversion, RefusesWhatCannotBecomeASound) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 #include <stdexcept>
+#include <string_view>
 
 namespace debundle::testing {
 namespace {
@@ -82,6 +83,17 @@ std::optional<Bytes> audioFile(int format, const Signal& signal) {
     throw std::runtime_error("libsndfile could not write the test's audio file");
   }
   return memory.bytes;
+}
+
+Bytes lyingWave() {
+  Bytes file = *audioFile(SF_FORMAT_WAV | SF_FORMAT_PCM_16, sine(44100, 2, 0.01));
+  const std::string_view data = "data";
+  const auto at =
+      static_cast<std::size_t>(std::search(file.begin(), file.end(), data.begin(), data.end()) -
+                               file.begin()) +
+      4;
+  encodeInt32(&file[at], decodeInt32(&file[at]) + 1000);
+  return file;
 }
 
 ReadAudio readAudio(const Bytes& bytes) {

@@ -29,6 +29,10 @@ Signal sine(int rate, int channels, double seconds, double hertz = 440, double a
 // nothing when this libsndfile does not write that format.
 std::optional<Bytes> audioFile(int format, const Signal& signal);
 
+// A WAV file of 16-bit stereo at 44,100 Hz, 0.01 s long, whose data chunk
+// claims 1,000 bytes more than the file holds.
+Bytes lyingWave();
+
 // A file read back: its format and its samples.
 struct ReadAudio {
   SF_INFO info;
