@@ -2,58 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
 
+#include "support/temp_dir.h"
+
+#include "support/temp_dir.h"
+
 namespace debundle::testing {
 namespace {
 
-// A file in memory that libsndfile writes and reads.
-struct MemoryFile {
-  Bytes bytes;
-  sf_count_t at = 0;
-};
-
-MemoryFile& memoryFile(void* user) {
-  return *static_cast<MemoryFile*>(user);
+// A file of `folder` that libsndfile opens: the tests' files pass through a
+// temporary folder.
+SNDFILE* openIn(const TempDir& folder, int mode, SF_INFO& info) {
+  return sf_open((folder / "audio").string().c_str(), mode, &info);
 }
-
-sf_count_t lengthOf(void* user) {
-  return static_cast<sf_count_t>(memoryFile(user).bytes.size());
-}
-
-sf_count_t seekTo(sf_count_t offset, int whence, void* user) {
-  MemoryFile& file = memoryFile(user);
-  const sf_count_t base = whence == SEEK_CUR ? file.at : whence == SEEK_END ? lengthOf(user) : 0;
-  if (base + offset < 0) return -1;
-  file.at = base + offset;
-  return file.at;
-}
-
-sf_count_t readInto(void* into, sf_count_t count, void* user) {
-  MemoryFile& file = memoryFile(user);
-  const sf_count_t taken = std::clamp<sf_count_t>(lengthOf(user) - file.at, 0, count);
-  if (taken > 0) std::memcpy(into, file.bytes.data() + file.at, static_cast<std::size_t>(taken));
-  file.at += taken;
-  return taken;
-}
-
-sf_count_t writeFrom(const void* from, sf_count_t count, void* user) {
-  MemoryFile& file = memoryFile(user);
-  const auto end = static_cast<std::size_t>(file.at + count);
-  if (file.bytes.size() < end) file.bytes.resize(end);
-  std::memcpy(file.bytes.data() + file.at, from, static_cast<std::size_t>(count));
-  file.at += count;
-  return count;
-}
-
-sf_count_t tellOf(void* user) {
-  return memoryFile(user).at;
-}
-
-SF_VIRTUAL_IO memoryIo{lengthOf, seekTo, readInto, writeFrom, tellOf};
 
 }  // namespace
 
@@ -75,14 +39,14 @@ std::optional<Bytes> audioFile(int format, const Signal& signal) {
   info.channels = signal.channels;
   info.format = format;
   if (!sf_format_check(&info)) return std::nullopt;
-  MemoryFile memory;
-  SNDFILE* file = sf_open_virtual(&memoryIo, SFM_WRITE, &info, &memory);
+  const TempDir folder;
+  SNDFILE* file = openIn(folder, SFM_WRITE, info);
   if (file == nullptr) return std::nullopt;
   const sf_count_t written = sf_writef_float(file, signal.samples.data(), signal.frames());
   if (sf_close(file) != 0 || written != signal.frames()) {
     throw std::runtime_error("libsndfile could not write the test's audio file");
   }
-  return memory.bytes;
+  return folder.read("audio");
 }
 
 Bytes lyingWave() {
@@ -97,9 +61,10 @@ Bytes lyingWave() {
 }
 
 ReadAudio readAudio(const Bytes& bytes) {
-  MemoryFile memory{bytes};
+  const TempDir folder;
+  folder.write("audio", bytes);
   ReadAudio read{};
-  SNDFILE* file = sf_open_virtual(&memoryIo, SFM_READ, &read.info, &memory);
+  SNDFILE* file = openIn(folder, SFM_READ, read.info);
   if (file == nullptr) throw std::runtime_error(sf_strerror(nullptr));
   read.samples.resize(static_cast<std::size_t>(read.info.frames * read.info.channels));
   read.samples.resize(static_cast<std::size_t>(

@@ -1,4 +1,4 @@
-// Audio files made and read back by libsndfile in memory, for the tests of
+// Audio files made and read back by libsndfile, for the tests of
 // the sounds' conversion: every file a test converts is made here from a
 // signal it computes.
 #pragma once

@@ -212,7 +212,8 @@ Bytes convertedSound(const InputFile& audio, std::ostream* notes) {
   }
   const int rate = info.samplerate;
   const bool sameRate = rate == kSampleRate;
-  if (!sameRate && src_is_valid_ratio(static_cast<double>(kSampleRate) / rate) == 0) {
+  if (!sameRate &&
+      (rate <= 0 || src_is_valid_ratio(static_cast<double>(kSampleRate) / rate) == 0)) {
     refuse(audio.name, "is at " + withThousands(rate) +
                            " Hz, which libsamplerate cannot convert to " +
                            withThousands(kSampleRate) + " Hz");
