@@ -44,8 +44,8 @@ WaveChunks waveChunks(const InputFile& wave) {
                             " bytes, but only " + withThousands(static_cast<std::int64_t>(left)) +
                             " follow: the file is cut short or its header is wrong");
     }
-    std::optional<Chunk>& found = id == "fmt " ? chunks.format : chunks.data;
-    if (!found && (id == "fmt " || id == "data")) found = Chunk{at + 8, size};
+    if (id == "fmt " && !chunks.format) chunks.format = Chunk{at + 8, size};
+    if (id == "data" && !chunks.data) chunks.data = Chunk{at + 8, size};
     at += 8 + size + (size & 1);
   }
   return chunks;
