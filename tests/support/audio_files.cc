@@ -8,8 +8,6 @@
 
 #include "support/temp_dir.h"
 
-#include "support/temp_dir.h"
-
 namespace debundle::testing {
 namespace {
 
