@@ -6,7 +6,8 @@
 # Usage: fuzz/run.sh [seconds per target, default 30]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_packages cmake ninja-build clang-16 libclang-rt-16-dev libpng-dev libsndfile1-dev libsamplerate0-dev
+bash scripts/install_packages cmake ninja-build clang-16 libclang-rt-16-dev libpng-dev \
+  libsndfile1-dev libsamplerate0-dev
 seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -1,10 +1,11 @@
 // Sound files into SOUNDS.BND, whose sounds are 8-bit mono PCM at 11,025
 // Hz: a WAV file of that form gives its samples as they are, any other
 // audio file is converted (bundle/audio_conversion.h) unless the reading
-// is exact. The archive holds no names: debundle names the sounds by their position in its list. So
-// a file named after a sound of the list (BARK.WAV, any case) is placed at that sound's position
-// whatever the order given, and a file of any other name at its own position; a position left
-// without a file is refused.
+// is exact. The archive holds no names: debundle names the sounds by their
+// position in its list. So a file named after a sound of the list
+// (BARK.WAV, any case) is placed at that sound's position whatever the
+// order given, and a file of any other name at its own position; a
+// position left without a file is refused.
 #pragma once
 
 #include <array>
