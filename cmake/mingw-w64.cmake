@@ -11,6 +11,10 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${DEBUNDLE_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# pkg-config reads the cross-built libraries' files alone, never the system's.
+if(DEBUNDLE_WINDOWS_DEPS)
+  set(ENV{PKG_CONFIG_LIBDIR} ${DEBUNDLE_WINDOWS_DEPS}/lib/pkgconfig)
+endif()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(ZLIB_USE_STATIC_LIBS ON)  # libz.a, not the import library of zlib1.dll
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)

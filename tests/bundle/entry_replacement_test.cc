@@ -293,7 +293,7 @@ TEST(EntryReplacement, Refusals) {
       {sampleArchive(ArchiveKind::Sounds),
        {{"bark", {"M.WAV", textBytes("RIFF")}}},
        {},
-       "M.WAV: is not a WAV file"},
+       "M.WAV: is not an audio file that libsndfile reads (format not recognised)"},
       {sampleArchive(ArchiveKind::Tanvo),
        {{"4", {"P.GIF", textBytes("GIF89a")}}},
        {},

@@ -45,11 +45,13 @@ struct Refusal {
   ArchiveKind kind;
   std::vector<InputFile> files;
   std::string message;
+  SoundReading sounds{};
 };
 
 void expectRefusals(std::span<const Refusal> refusals) {
   for (const Refusal& refusal : refusals) {
-    EXPECT_EQ(refusalOf([&] { packArchive(refusal.kind, refusal.files); }), refusal.message)
+    EXPECT_EQ(refusalOf([&] { packArchive(refusal.kind, refusal.files, refusal.sounds); }),
+              refusal.message)
         << refusal.what;
   }
 }
@@ -289,7 +291,7 @@ TEST(SoundPacker, UnpacksToTheWavesItPacked) {
   full[5].name = "MY_OWN.WAV";  // a name of no sound: kept at its place
   const std::vector<InputFile> sets[] = {{}, {{"x.wav", waveOf("\x01\x02\x03")}}, full};
   for (const std::vector<InputFile>& sounds : sets) {
-    const MemoryHost host = unpack("SOUNDS.BND", packSounds(sounds), extractSounds);
+    const MemoryHost host = unpack("SOUNDS.BND", packSounds(sounds, {}), extractSounds);
     EXPECT_EQ(host.files.size(), sounds.size() + 1);
     for (std::size_t j = 0; j < sounds.size(); ++j) {
       EXPECT_EQ(host.bytesOf(soundFileName(kSoundNames[j])), sounds[j].bytes) << j;
@@ -310,12 +312,12 @@ TEST(SoundPacker, PlacesNamedSoundsByTheirNames) {
                    [](char c) { return static_cast<char>(std::tolower(c)); });
     sound.name = "dir/" + sound.name;
   }
-  EXPECT_EQ(packSounds(alphabetical), packSounds(sounds));
+  EXPECT_EQ(packSounds(alphabetical, {}), packSounds(sounds, {}));
   // BOUNCE.WAV given first, MINE.WAV at position 1 and an unnamed third.
   const std::vector<InputFile> mixed{{"BOUNCE.WAV", sounds[2].bytes},
                                      {"MINE.WAV", sounds[1].bytes},
                                      {"BATDIE.WAV", sounds[0].bytes}};
-  EXPECT_EQ(packSounds(mixed), packSounds({sounds.begin(), sounds.begin() + 3}));
+  EXPECT_EQ(packSounds(mixed, {}), packSounds({sounds.begin(), sounds.begin() + 3}, {}));
 }
 
 TEST(SoundPacker, ReadsTheSamplesOfAnyChunkLayout) {
@@ -330,10 +332,12 @@ TEST(SoundPacker, ReadsTheSamplesOfAnyChunkLayout) {
   const Bytes canonical = waveHeaderFields(2);
   file.insert(file.end(), canonical.begin() + 12, canonical.end());
   appendText(file, "hi");
-  EXPECT_EQ(waveSamples({"W.WAV", file}), textBytes("hi"));
+  EXPECT_EQ(soundSamples({"W.WAV", file}, {}), textBytes("hi"));
 }
 
+// With --exact: only WAV files of the sounds' own form.
 TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
+  const SoundReading kExact{.exact = true};
   const auto withField = [](std::size_t at, std::int32_t value, int size) {
     Bytes file = waveOf("\x01");
     if (size == 2) {
@@ -352,19 +356,20 @@ TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
       {"not a wave",
        ArchiveKind::Sounds,
        {{"F.WAV", textBytes("not a wave at all")}},
-       "F.WAV: is not a WAV file"},
+       "F.WAV: is not a WAV file",
+       kExact},
       {"the data chunk's header cut short",
        ArchiveKind::Sounds,
        {{"F.WAV", Bytes(whole.begin(), whole.end() - 5)}},
        "F.WAV: is not a complete WAV file"},
       {"stereo", ArchiveKind::Sounds, withField(22, 2, 2),
-       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz", kExact},
       {"16-bit", ArchiveKind::Sounds, withField(34, 16, 2),
-       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz", kExact},
       {"floating point", ArchiveKind::Sounds, withField(20, 3, 2),
-       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz", kExact},
       {"22,050 Hz", ArchiveKind::Sounds, withField(24, 22050, 4),
-       "F.WAV: is not 8-bit mono PCM at 11,025 Hz"},
+       "F.WAV: is not 8-bit mono PCM at 11,025 Hz", kExact},
       {"longer than a buffer",
        ArchiveKind::Sounds,
        {{"F.WAV", large}},

@@ -53,8 +53,9 @@ _bundle|bundle list |WALLS.BND songs.d sounds.bnd
 _bundle|bundle check s|songs.d sounds.bnd
 _bundle|bundle sample |songs.d
 _bundle|bundle unpack |songs.d
-_bundle|bundle pack -|--dither --force --help --keep-lf --palette -o
+_bundle|bundle pack -|--dither --exact --force --help --keep-lf --palette -o
 _bundle|bundle songs --e|--empty
+_bundle|bundle sounds --e|--empty --exact
 _bundle|bundle walls -|--dither --force --help --palette -o
 _bundle|bundle sample -|--force --help
 _bundle|bundle preview --|--columns --force --help --numbers --only --palette --scale
@@ -69,7 +70,7 @@ _bundle|bundle r|replace
 _bundle|bundle replace |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 # bash splits ENTRY=FILE at the "=" into three words.
 _bundle|bundle replace sounds.bnd bark = a|a.wav
-_bundle|bundle replace -|--add --dither --force --help --keep-lf --palette --remove --rename -o
+_bundle|bundle replace -|--add --dither --exact --force --help --keep-lf --palette --remove --rename -o
 _bundle|bundle replace SONGS.BND --add b|boards.dat boss.tun
 _bundle|bundle diff |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 _bundle|bundle diff -|--help

@@ -200,16 +200,17 @@ TEST(BundleEndToEnd, HelpListsEachCommandsOwnOptionsWithin80Columns) {
       {"check", {"--kind", "-h"}},
       {"replace",
        {"-o", "--force", "--keep-lf", "--add", "--remove", "--rename", "--palette", "--dither",
-        "-h"}},
+        "--exact", "-h"}},
       {"diff", {"-h"}},
   };
   for (const KnownArchive& archive : kArchives) {
     options[std::string(archive.word)] = {"-o", "--force", "-h"};
   }
   options["story"] = {"-o", "--force", "--keep-lf", "-h"};
-  options["songs"] = options["sounds"] = {"-o", "--force", "--empty", "-h"};
+  options["songs"] = {"-o", "--force", "--empty", "-h"};
+  options["sounds"] = {"-o", "--force", "--empty", "--exact", "-h"};
   options["unpack"] = {"-o", "--force", "-h"};
-  options["pack"] = {"-o", "--force", "--keep-lf", "-h"};
+  options["pack"] = {"-o", "--force", "--keep-lf", "--exact", "-h"};
   // Images are read from PNG files only where bundle has libpng.
   if (!skipCaseUnderWasi("--palette and --dither", kNoPngInput)) {
     for (const std::string command : {"walls", "boards", "pack"}) {

@@ -3,7 +3,6 @@
 #include "bundle/archive_entries.h"
 #include "bundle/picture_packer.h"
 #include "bundle/song_packer.h"
-#include "bundle/sound_packer.h"
 #include "bundle/story_packer.h"
 #include "bundle/wall_board_packer.h"
 
@@ -19,7 +18,7 @@ const InputFile& onlyFile(ArchiveKind kind, std::span<const InputFile> files) {
 
 }  // namespace
 
-Bytes packArchive(ArchiveKind kind, std::span<const InputFile> files) {
+Bytes packArchive(ArchiveKind kind, std::span<const InputFile> files, const SoundReading& sounds) {
   switch (kind) {
     case ArchiveKind::Walls:
     case ArchiveKind::Boards: {
@@ -31,7 +30,7 @@ Bytes packArchive(ArchiveKind kind, std::span<const InputFile> files) {
     case ArchiveKind::Songs:
       return packSongs(files);
     case ArchiveKind::Sounds:
-      return packSounds(files);
+      return packSounds(files, sounds);
     case ArchiveKind::Tanvo:
       return packPictures(files);
   }

@@ -231,8 +231,9 @@ InputLimit plainFileLimit(ArchiveKind kind) {
     case ArchiveKind::Songs:
       return limitOf(ByteBuffer::kMaxSize, "a song holds at most ");
     case ArchiveKind::Sounds:
-      // 32,767 samples, with room for the chunks that WAV files carry.
-      return limitOf(1 << 20, "a sound file holds at most ");
+      // An audio file of about 3 seconds at the highest rates, in many
+      // channels, with room for the tags and pictures that such files carry.
+      return limitOf(1 << 26, "a sound file holds at most ");
     case ArchiveKind::Tanvo: {
       int largest = 0;
       for (const Picture& picture : kPictures) largest = std::max(largest, pictureSize(picture));

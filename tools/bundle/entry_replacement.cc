@@ -84,7 +84,8 @@ std::size_t entryIndex(ArchiveKind kind, const InputFile& target, const std::vec
 }
 
 // What entry `index` of `kind` unpacks to once it takes `file`.
-Bytes unpackedForm(ArchiveKind kind, std::size_t index, const InputFile& file) {
+Bytes unpackedForm(ArchiveKind kind, std::size_t index, const InputFile& file,
+                   const SoundReading& sounds) {
   switch (kind) {
     case ArchiveKind::Walls:
     case ArchiveKind::Boards:
@@ -102,7 +103,7 @@ Bytes unpackedForm(ArchiveKind kind, std::size_t index, const InputFile& file) {
     case ArchiveKind::Songs:
       return file.bytes;
     case ArchiveKind::Sounds:
-      return waveFile(waveSamples(file));
+      return waveFile(soundSamples(file, sounds));
     case ArchiveKind::Tanvo: {
       Bytes picture = paddedPicture(file, index);
       std::copy(kPictureSignature.begin(), kPictureSignature.end(), picture.begin());
@@ -282,10 +283,11 @@ Bytes rebuildSongs(const std::vector<Entry>& after) {
   return packSongs(songs);
 }
 
+// Every sound is a WAV file of the sounds' own form by now.
 Bytes rebuildSounds(const std::vector<Entry>& after) {
   std::vector<InputFile> sounds;
   for (const Entry& sound : after) sounds.push_back({sound.name, sound.bytes});
-  return packSounds(sounds);
+  return packSounds(sounds, {.exact = true});
 }
 
 // The archive as it was, with each changed picture in its place.
@@ -311,7 +313,8 @@ InputLimit entryFileLimit(ArchiveKind kind) {
 }
 
 Replaced replaceEntries(const InputFile& target, KnownFile known,
-                        const std::vector<EntryChange>& changes, const SongEdits& edits) {
+                        const std::vector<EntryChange>& changes, const SongEdits& edits,
+                        const SoundReading& sounds) {
   const ArchiveKind kind = known.kind;
   if (!edits.empty() && kind != ArchiveKind::Songs) {
     refuse(target.name, "is not a songs archive: --add, --remove and --rename are for songs");
@@ -323,7 +326,7 @@ Replaced replaceEntries(const InputFile& target, KnownFile known,
   for (const EntryChange& change : changes) {
     const std::size_t index = entryIndex(kind, target, before, change.entry);
     touchOnce(target, before, index, touched);
-    after[index].bytes = unpackedForm(kind, index - headerEntries(kind), change.file);
+    after[index].bytes = unpackedForm(kind, index - headerEntries(kind), change.file, sounds);
     changedBy.emplace(index, change.file.name);
   }
   if (kind == ArchiveKind::Songs) editSongs(target, before, edits, touched, after);

@@ -12,6 +12,7 @@
 #include "bundle/archive_entries.h"
 #include "bundle/bundle_files.h"
 #include "bundle/packing.h"
+#include "bundle/sound_packer.h"
 
 namespace debundle {
 
@@ -40,8 +41,10 @@ InputLimit entryFileLimit(ArchiveKind kind);
 
 // `target` is of the kind `known`. Refused, naming the file and the
 // reason, when an entry is unknown, a file does not fit its entry, songs
-// would share a name on DOS, or debundle stops on the target.
+// would share a name on DOS, or debundle stops on the target. A sound's
+// file is read as `sounds` says.
 Replaced replaceEntries(const InputFile& target, KnownFile known,
-                        const std::vector<EntryChange>& changes, const SongEdits& edits);
+                        const std::vector<EntryChange>& changes, const SongEdits& edits,
+                        const SoundReading& sounds = {});
 
 }  // namespace debundle

@@ -162,7 +162,11 @@ std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const Path&
       return songsInOrder(folder, listing, std::move(songs), errors);
     }
     case ArchiveKind::Sounds: {
-      const std::vector<std::string> sounds = listing.withExtension(".WAV");
+      std::vector<std::string> sounds;
+      for (const std::string_view extension : kSoundExtensions) {
+        const std::vector<std::string> named = listing.withExtension(extension);
+        sounds.insert(sounds.end(), named.begin(), named.end());
+      }
       if (sounds.empty()) return std::nullopt;
       for (const std::string& sound : sounds) {
         if (!soundPlace(sound)) {
@@ -321,7 +325,8 @@ int packGame(const Path& folder, const Path& game, const FolderChoices& choices,
   for (const KnownArchive& known : kArchives) {
     const auto files = plainFiles(known.kind, folder, listing, choices, errors);
     if (!files) continue;
-    archives.push_back({std::string(known.archiveName), packArchive(known.kind, *files)});
+    archives.push_back({std::string(known.archiveName),
+                        packArchive(known.kind, *files, {choices.exactSounds, &errors})});
   }
   if (archives.empty()) {
     refuse(folder.string(), "holds the plain files of no archive (" +

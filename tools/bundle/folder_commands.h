@@ -16,8 +16,9 @@
 namespace debundle {
 
 struct FolderChoices {
-  bool force = false;       // replace files that exist
-  bool keepLoneLf = false;  // a story's lone LF stays a byte of the text
+  bool force = false;        // replace files that exist
+  bool keepLoneLf = false;   // a story's lone LF stays a byte of the text
+  bool exactSounds = false;  // sounds only as WAV files of their own form
   // Turns each file of a WALLS or BOARDS folder into its image; without
   // one (a build that reads no PNG) such folders are not looked for.
   ImageDecoder decodeImage = nullptr;
@@ -31,10 +32,11 @@ int unpackGame(const Path& game, const Path& into, const FolderChoices& choices,
                std::ostream& errors);
 
 // Every archive whose plain files `folder` holds, packed into `game`; songs
-// in the song list's order, sounds placed by their names, and walls or
-// boards from WALLS.DAT and BOARDS.DAT or from folders WALLS and BOARDS of
-// their images (image_files.h). All are packed in memory before the first
-// is written.
+// in the song list's order, sounds placed by their names (any of
+// kSoundExtensions), each conversion told on `errors`, and walls or boards
+// from WALLS.DAT and BOARDS.DAT or from folders WALLS and BOARDS of their
+// images (image_files.h). All are packed in memory before the first is
+// written.
 int packGame(const Path& folder, const Path& game, const FolderChoices& choices, std::ostream& out,
              std::ostream& errors);
 

@@ -63,6 +63,7 @@ struct Invocation {
   bool keepLoneLf = false;  // --keep-lf
   bool dither = false;      // --dither
   bool numbers = false;     // preview's --numbers
+  bool exact = false;       // --exact
   bool help = false;
 };
 
@@ -137,7 +138,7 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
     if (kind == ArchiveKind::Story) {
       inputs[0] = storyToPack(std::move(inputs[0]), call.keepLoneLf, std::cerr);
     }
-    const Bytes archive = packArchive(kind, inputs);
+    const Bytes archive = packArchive(kind, inputs, {call.exact, &std::cerr});
     const std::string_view name = knownArchive(kind).archiveName;
     writeFile(call.output ? Path(*call.output) : Path(std::string(name)), archive, call.force);
     return 0;
@@ -201,7 +202,7 @@ std::function<int(const Invocation&)> onFolders(FolderCommand command) {
     expectOperands(call, 0, 1);
     const Path from = call.operands.empty() ? Path(".") : Path(call.operands[0]);
     const Path into = call.output ? Path(*call.output) : Path(".");
-    FolderChoices choices{call.force, call.keepLoneLf, {}};
+    FolderChoices choices{call.force, call.keepLoneLf, call.exact, {}};
 #ifdef BUNDLE_PNG_INPUT
     ImageImport import(conversionOf(call), std::cerr);
     choices.decodeImage = std::ref(import);
@@ -251,7 +252,7 @@ int replace(const Invocation& call) {
     changes.push_back({entry, std::move(input)});
   }
   for (const std::string& song : call.added) edits.added.push_back(readInput(song, limit));
-  const Replaced replaced = replaceEntries(target, known, changes, edits);
+  const Replaced replaced = replaceEntries(target, known, changes, edits, {call.exact, &std::cerr});
   for (const std::string& note : replaced.notes) std::cout << name << ": " << note << '\n';
   if (call.output) {
     writeFile(*call.output, replaced.bytes, call.force);
@@ -396,6 +397,10 @@ const Option kKeepLoneLf{"--keep-lf", "",
                          "(otherwise a story whose lines end in LF alone is packed as\n"
                          "if each were CR LF, and one that mixes the two is refused)",
                          nullptr, &Invocation::keepLoneLf};
+const Option kExact{"--exact", "",
+                    "sounds only as WAV files of 8-bit mono PCM at 11,025 Hz;\n"
+                    "any other is refused, not converted",
+                    nullptr, &Invocation::exact};
 const Option kFolderOutput{"-o", "DIR", "write into DIR instead of this folder (made if missing)",
                            &Invocation::output};
 const Option kPalette{"--palette", "FILE",
@@ -417,9 +422,9 @@ const Option kReplaceOutput{"-o", "PATH", "write to PATH instead of over ARCHIVE
                             &Invocation::output};
 
 // Every option of every command, for telling a misplaced one from a typo.
-const std::array<const Option*, 14> kAllOptions{
-    &kOutput,  &kForce,  &kKind,  &kColumns,    &kScale, &kOnly,   &kNumbers,
-    &kPalette, &kDither, &kEmpty, &kKeepLoneLf, &kAdd,   &kRemove, &kRename};
+const std::array<const Option*, 15> kAllOptions{
+    &kOutput, &kForce, &kKind,  &kColumns,    &kScale, &kOnly,   &kNumbers, &kPalette,
+    &kDither, &kExact, &kEmpty, &kKeepLoneLf, &kAdd,   &kRemove, &kRename};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
 #ifdef BUNDLE_PNG_INPUT
 const std::array<const Option*, 4> kImagePackOptions{&kOutput, &kForce, &kPalette, &kDither};
@@ -428,12 +433,14 @@ const auto& kImagePackOptions = kPackOptions;
 #endif
 const std::array<const Option*, 3> kStoryOptions{&kOutput, &kForce, &kKeepLoneLf};
 const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
+const std::array<const Option*, 4> kSoundsOptions{&kOutput, &kForce, &kEmpty, &kExact};
 const std::array<const Option*, 2> kUnpackOptions{&kFolderOutput, &kForce};
 #ifdef BUNDLE_PNG_INPUT
-const std::array<const Option*, 5> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf,
-                                                      &kPalette, &kDither};
+const std::array<const Option*, 6> kFolderPackOptions{&kFolderOutput, &kForce,   &kKeepLoneLf,
+                                                      &kExact,        &kPalette, &kDither};
 #else
-const std::array<const Option*, 3> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf};
+const std::array<const Option*, 4> kFolderPackOptions{&kFolderOutput, &kForce, &kKeepLoneLf,
+                                                      &kExact};
 #endif
 const std::array<const Option*, 1> kSampleOptions{&kForce};
 #ifdef BUNDLE_PREVIEW
@@ -443,8 +450,9 @@ const std::array<const Option*, 3> kExportOptions{&kFolderOutput, &kForce, &kPal
 #endif
 const std::array<const Option*, 1> kArchiveOptions{&kKind};
 #ifdef BUNDLE_REPLACE
-const std::array<const Option*, 8> kReplaceOptions{
-    &kReplaceOutput, &kForce, &kKeepLoneLf, &kAdd, &kRemove, &kRename, &kPalette, &kDither};
+const std::array<const Option*, 9> kReplaceOptions{&kReplaceOutput, &kForce,  &kKeepLoneLf,
+                                                   &kAdd,           &kRemove, &kRename,
+                                                   &kPalette,       &kDither, &kExact};
 #endif
 
 #ifdef BUNDLE_PNG_INPUT
@@ -456,14 +464,15 @@ constexpr std::string_view kImageFolderHelp =
 constexpr std::string_view kPackDetails =
     "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
     "the order of SONGS.LST, then those it does not list in name order; sounds\n"
-    "placed by their names; walls and boards from WALLS.DAT and BOARDS.DAT, or from\n"
-    "folders WALLS and BOARDS of their images, as bundle walls DIR takes them.";
+    "placed by their names, as .WAV, .FLAC, .OGG, .AIFF or .AIF files; walls and\n"
+    "boards from WALLS.DAT and BOARDS.DAT, or from folders WALLS and BOARDS of\n"
+    "their images, as bundle walls DIR takes them.";
 #else
 constexpr std::string_view kImageFolderHelp = "";
 constexpr std::string_view kPackDetails =
     "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
     "the order of SONGS.LST, then those it does not list in name order; sounds\n"
-    "placed by their names.";
+    "placed by their names, as .WAV, .FLAC, .OGG, .AIFF or .AIF files.";
 #endif
 
 struct Command {
@@ -488,11 +497,20 @@ const Command kCommands[] = {
      "Each song is named after its file, without .TUN, in upper case; two files\n"
      "whose names differ only in case are refused.",
      kFileListOptions, packing(ArchiveKind::Songs, 1, kAnyNumber)},
-    {"sounds", "sounds FILE.WAV...", "Packs up to 33 WAV files into SOUNDS.BND.",
+    {"sounds", "sounds FILE.WAV...", "Packs up to 33 sounds into SOUNDS.BND.",
+#ifdef BUNDLE_AUDIO_CONVERSION
+     "A WAV file of 8-bit mono PCM at 11,025 Hz is taken as it is; any other audio\n"
+     "file that libsndfile reads (WAV, FLAC, Ogg, AIFF) is converted to that: its\n"
+     "channels averaged, resampled, dithered to 8 bits, each conversion told.\n"
+     "debundle names the sounds by their place: BATDIE.WAV first, then BLOWUP.WAV,\n"
+     "... A file named after a sound (BARK.WAV, BARK.FLAC) goes to that sound's\n"
+     "place, in any order; one of another name to its own place.",
+#else
      "Each of 8-bit mono PCM at 11,025 Hz. debundle names the sounds by their place:\n"
      "BATDIE.WAV first, then BLOWUP.WAV, ... A file named after a sound goes to that\n"
      "sound's place, in any order; one of another name to its own place.",
-     kFileListOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
+#endif
+     kSoundsOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
      "Each is padded to its fixed size; debundle writes each back with the signature\n"
      "GIF87a.",
@@ -536,11 +554,12 @@ const Command kCommands[] = {
     {"replace", "replace ARCHIVE ENTRY=FILE...",
      "Replaces entries, keeping the others as they are.",
      "ENTRY=FILE: an image's number (from 0) and a 64 x 64 PNG or 4,096 raw bytes\n"
-     "(a PNG's colours matched as bundle walls does), a sound's name and a\n"
-     "WAV file, a song's name and a .TUN file, a picture's number (1 to 3) and a GIF,\n"
-     "or a story record's number (from 0) and its text. ARCHIVE may also be WALLS.DAT\n"
-     "or BOARDS.DAT. The result is unpacked in memory and every other entry proven\n"
-     "unchanged before anything is written; without -o, ARCHIVE is replaced whole.",
+     "(a PNG's colours matched as bundle walls does), a sound's name and an audio\n"
+     "file (converted as the sounds command does), a song's name and a .TUN file, a\n"
+     "picture's number (1 to 3) and a GIF, or a story record's number (from 0) and\n"
+     "its text. ARCHIVE may also be WALLS.DAT or BOARDS.DAT. The result is unpacked\n"
+     "in memory and every other entry proven unchanged before anything is written;\n"
+     "without -o, ARCHIVE is replaced whole.",
      kReplaceOptions, replace},
 #endif
     {"diff",

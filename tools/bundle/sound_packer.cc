@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "base/ascii.h"
+#ifdef BUNDLE_AUDIO_CONVERSION
+#include "bundle/audio_conversion.h"
+#endif
 #include "convert/sound_extractor.h"
 #include "fileio/byte_buffer.h"
 
@@ -21,15 +24,31 @@ struct Chunk {
   std::size_t size;
 };
 
-std::optional<Chunk> findChunk(const Bytes& file, std::string_view name) {
-  for (std::size_t at = 12; at + 8 <= file.size();) {
-    const std::string_view id(reinterpret_cast<const char*>(&file[at]), 4);
+struct WaveChunks {
+  std::optional<Chunk> format, data;
+};
+
+// The first "fmt " and "data" chunks. A chunk before them whose size runs
+// past the end of the file is refused: the file is cut short, or its
+// writer left a wrong size.
+WaveChunks waveChunks(const InputFile& wave) {
+  const Bytes& file = wave.bytes;
+  WaveChunks chunks;
+  for (std::size_t at = 12; at + 8 <= file.size() && !(chunks.format && chunks.data);) {
+    std::string id(reinterpret_cast<const char*>(&file[at]), 4);
     const auto size = static_cast<std::uint32_t>(decodeInt32(&file[at + 4]));
-    if (size > file.size() - at - 8) return std::nullopt;
-    if (id == name) return Chunk{at + 8, size};
+    const std::size_t left = file.size() - at - 8;
+    if (size > left) {
+      for (char& c : id) c = c >= ' ' && c <= '~' ? c : '?';
+      refuse(wave.name, "its \"" + id + "\" chunk claims " + withThousands(size) +
+                            " bytes, but only " + withThousands(static_cast<std::int64_t>(left)) +
+                            " follow: the file is cut short or its header is wrong");
+    }
+    if (id == "fmt " && !chunks.format) chunks.format = Chunk{at + 8, size};
+    if (id == "data" && !chunks.data) chunks.data = Chunk{at + 8, size};
     at += 8 + size + (size & 1);
   }
-  return std::nullopt;
+  return chunks;
 }
 
 bool hasText(const Bytes& file, std::size_t at, std::string_view text) {
@@ -37,23 +56,19 @@ bool hasText(const Bytes& file, std::size_t at, std::string_view text) {
          std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-}  // namespace
-
-Bytes waveSamples(const InputFile& wave) {
+// The samples of a WAV file of the sounds' own form, as they are; nothing
+// for a WAV file of another form.
+std::optional<Bytes> ownFormSamples(const InputFile& wave) {
   const Bytes& file = wave.bytes;
-  if (!hasText(file, 0, "RIFF") || !hasText(file, 8, "WAVE")) {
-    refuse(wave.name, "is not a WAV file");
-  }
-  const std::optional<Chunk> format = findChunk(file, "fmt ");
-  const std::optional<Chunk> data = findChunk(file, "data");
+  const WaveChunks chunks = waveChunks(wave);
+  const std::optional<Chunk>& format = chunks.format;
+  const std::optional<Chunk>& data = chunks.data;
   if (!format || format->size < 16 || !data) refuse(wave.name, "is not a complete WAV file");
   const std::uint8_t* f = &file[format->start];
   const bool canonical = decodeInt16(f) == 1 && decodeInt16(f + 2) == 1 &&
                          decodeInt32(f + 4) == kSampleRate && decodeInt32(f + 8) == kSampleRate &&
                          decodeInt16(f + 12) == 1 && decodeInt16(f + 14) == 8;
-  if (!canonical) {
-    refuse(wave.name, "is not 8-bit mono PCM at " + withThousands(kSampleRate) + " Hz");
-  }
+  if (!canonical) return std::nullopt;
   if (data->size > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
     refuse(wave.name, "holds " + withThousands(static_cast<std::int64_t>(data->size)) +
                           " samples; a sound holds at most " + withThousands(ByteBuffer::kMaxSize));
@@ -62,7 +77,22 @@ Bytes waveSamples(const InputFile& wave) {
   return Bytes(begin, begin + static_cast<std::ptrdiff_t>(data->size));
 }
 
-Bytes packSounds(std::span<const InputFile> sounds) {
+}  // namespace
+
+Bytes soundSamples(const InputFile& sound, [[maybe_unused]] const SoundReading& reading) {
+  const Bytes& file = sound.bytes;
+  const bool wave = hasText(file, 0, "RIFF") && hasText(file, 8, "WAVE");
+  if (wave) {
+    if (std::optional<Bytes> samples = ownFormSamples(sound)) return *std::move(samples);
+  }
+#ifdef BUNDLE_AUDIO_CONVERSION
+  if (!reading.exact) return convertedSound(sound, reading.notes);
+#endif
+  if (!wave) refuse(sound.name, "is not a WAV file");
+  refuse(sound.name, "is not 8-bit mono PCM at " + withThousands(kSampleRate) + " Hz");
+}
+
+Bytes packSounds(std::span<const InputFile> sounds, const SoundReading& reading) {
   // places[j]: the file that becomes sound j. A file named after a sound of
   // the list takes that sound's place, any other its position.
   std::vector<const InputFile*> places;
@@ -93,7 +123,7 @@ Bytes packSounds(std::span<const InputFile> sounds) {
   }
   DirectoryWriter archive(static_cast<std::int16_t>(places.size()), kSoundEntrySize);
   for (const InputFile* sound : places) {
-    const Bytes samples = waveSamples(*sound);
+    const Bytes samples = soundSamples(*sound, reading);
     archive.add(SoundEntry{archive.nextOffset(), static_cast<std::int16_t>(samples.size())},
                 samples);
   }
@@ -102,8 +132,16 @@ Bytes packSounds(std::span<const InputFile> sounds) {
 
 std::optional<std::size_t> soundPlace(std::string_view path) {
   const std::string file = upperCase(baseName(path));
+  const std::size_t dot = file.rfind('.');
+  const std::string_view extension =
+      dot == std::string::npos ? "" : std::string_view(file).substr(dot);
+  if (std::find(kSoundExtensions.begin(), kSoundExtensions.end(), extension) ==
+      kSoundExtensions.end()) {
+    return std::nullopt;
+  }
+  const std::string wave = file.substr(0, dot) + ".WAV";
   const auto named = std::find_if(kSoundNames.begin(), kSoundNames.end(),
-                                  [&](std::string_view n) { return soundFileName(n) == file; });
+                                  [&](std::string_view n) { return soundFileName(n) == wave; });
   if (named == kSoundNames.end()) return std::nullopt;
   return static_cast<std::size_t>(named - kSoundNames.begin());
 }
