@@ -6,7 +6,7 @@
 # Usage: fuzz/run.sh [seconds per target, default 30]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install_packages cmake ninja-build clang-16 libclang-rt-16-dev libpng-dev
+bash scripts/install_packages cmake ninja-build clang-16 libclang-rt-16-dev libpng-dev libgif-dev
 seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -338,11 +338,11 @@ TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
 }
 
 TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
-  std::vector<InputFile> exact;
-  for (const Picture& picture : kPictures) {
-    Bytes bytes(static_cast<std::size_t>(pictureSize(picture)), 0x5A);
-    std::copy_n("GIF89a", 6, bytes.begin());  // comes back as GIF87a
-    exact.push_back({std::string(picture.fileName), bytes});
+  // Each a GIF filling its place, bytes after its trailer and all.
+  std::vector<InputFile> exact = samplePictures();
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    exact[i].bytes.resize(static_cast<std::size_t>(pictureSize(kPictures[i])), 0x5A);
+    std::copy_n("GIF89a", 6, exact[i].bytes.begin());  // comes back as GIF87a
   }
   for (const std::vector<InputFile>& pictures : {samplePictures(), exact}) {
     const MemoryHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
@@ -358,17 +358,28 @@ TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
 TEST(PicturePacker, RefusesPicturesThatDoNotFit) {
   const std::vector<InputFile> pictures = samplePictures();
   std::vector<InputFile> tooLong = pictures;
-  tooLong[1].bytes.resize(8259, 0);
+  tooLong[1].bytes.resize(9000, 0);
   std::vector<InputFile> notGif = pictures;
   notGif[0].bytes = textBytes("PNG...");
+  std::vector<InputFile> truncated = pictures;
+  truncated[2].bytes.resize(1000);
+  std::vector<InputFile> empty = pictures;
+  empty[0].bytes.clear();
   const Refusal refusals[] = {
       {"two pictures",
        ArchiveKind::Tanvo,
        {pictures[0], pictures[1]},
        "tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF"},
       {"a picture too long for its place", ArchiveKind::Tanvo, tooLong,
-       "2.GIF: is 8,259 bytes long; picture 2 holds at most 8,258"},
-      {"not a GIF", ArchiveKind::Tanvo, notGif, "1.GIF: is not a GIF picture"},
+       "2.GIF: is 9,000 bytes, 742 bytes more than picture 2 holds (8,258)"},
+      {"not a GIF", ArchiveKind::Tanvo, notGif,
+       "1.GIF: is not a GIF that giflib reads: Data is not in GIF format"},
+      {"a GIF cut short", ArchiveKind::Tanvo, truncated,
+       "3.GIF: is not a GIF that giflib reads: it ends early, after 1,000 bytes (giflib: Failed "
+       "to read from given file)"},
+      {"an empty file", ArchiveKind::Tanvo, empty,
+       "1.GIF: is not a GIF that giflib reads: it ends early, after 0 bytes (giflib: Failed to "
+       "read from given file)"},
   };
   expectRefusals(refusals);
 }

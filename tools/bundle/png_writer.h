@@ -3,16 +3,10 @@
 // an image editor keeps each pixel's index.
 #pragma once
 
+#include "bundle/indexed_image.h"
 #include "bundle/preview.h"
 
 namespace debundle {
-
-struct IndexedImage {
-  int width;
-  int height;
-  Bytes palette;  // 256 RGB entries, 0-255
-  Bytes pixels;   // width x height indices, row by row
-};
 
 Bytes encodePng(const Sheet& sheet);
 
