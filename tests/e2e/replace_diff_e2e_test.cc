@@ -93,6 +93,36 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
   }
 }
 
+// A picture that giflib cannot read, or one too large for its place, is
+// refused and nothing is written.
+TEST(ReplaceEndToEnd, APictureRefusedChangesNothing) {
+  const Bytes gif = samplePictures()[2].bytes;  // 59,993 bytes
+  const struct {
+    Bytes given;
+    std::string errors;
+  } cases[] = {
+      {{},
+       "bundle: NEW.GIF: is not a GIF that giflib reads: it ends early, after 0 bytes (giflib: "
+       "Failed to read from given file)\n"},
+      {Bytes(gif.begin(), gif.begin() + 2000),
+       "bundle: NEW.GIF: is not a GIF that giflib reads: it ends early, after 2,000 bytes "
+       "(giflib: Failed to read from given file)\n"},
+      {gif, "bundle: NEW.GIF: is 59,993 bytes, 51,735 bytes more than picture 2 holds (8,258)\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    const Bytes archive = sampleArchive(ArchiveKind::Tanvo).bytes;
+    folder.write("TANVO.BND", archive);
+    folder.write("NEW.GIF", c.given);
+    const RunResult result = runBundle(folder.path(), {"replace", "TANVO.BND", "2=NEW.GIF"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"NEW.GIF", "TANVO.BND"}));
+    EXPECT_EQ(folder.read("TANVO.BND"), archive);
+  }
+}
+
 // A record written with LF line ends goes in as the story command packs a
 // story: each LF read as CR LF and said so, or with --keep-lf kept a byte.
 TEST(ReplaceEndToEnd, ARecordOfLfLineEndsIsReadAsTheStoryIs) {
