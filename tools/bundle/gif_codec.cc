@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -24,7 +23,7 @@ int readSource(GifFileType* gif, GifByteType* into, int count) {
   Source& source = *static_cast<Source*>(gif->UserData);
   const std::size_t wanted = static_cast<std::size_t>(std::max(count, 0));
   const std::size_t got = std::min(wanted, source.bytes.size() - source.at);
-  std::memcpy(into, source.bytes.data() + source.at, got);
+  std::copy_n(source.bytes.begin() + static_cast<std::ptrdiff_t>(source.at), got, into);
   source.at += got;
   if (got < wanted) source.ranOut = true;
   return static_cast<int>(got);
@@ -52,7 +51,8 @@ struct FreeColourMap {
   void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
-GifReading refused(const Source& source, int error) {
+// No image, for giflib's error `error`; said so where the bytes ran out.
+GifReading unread(const Source& source, int error) {
   std::string fault = GifErrorString(error);
   if (source.ranOut) {
     fault = "it ends early, after " + withThousands(static_cast<std::int64_t>(source.at)) +
@@ -113,7 +113,7 @@ GifReading readGif(std::span<const std::uint8_t> bytes) {
   Source source{bytes};
   int error = 0;
   const std::unique_ptr<GifFileType, CloseDecoder> gif(DGifOpen(&source, readSource, &error));
-  if (!gif) return refused(source, error);
+  if (!gif) return unread(source, error);
   const int width = gif->SWidth;
   const int height = gif->SHeight;
   if (width <= 0 || height <= 0) return {std::nullopt, "its logical screen is empty"};
@@ -125,20 +125,20 @@ GifReading readGif(std::span<const std::uint8_t> bytes) {
   std::optional<IndexedImage> image;
   GifRecordType record = UNDEFINED_RECORD_TYPE;
   do {
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return refused(source, gif->Error);
+    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return unread(source, gif->Error);
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* data = nullptr;
       if (DGifGetExtension(gif.get(), &code, &data) == GIF_ERROR) {
-        return refused(source, gif->Error);
+        return unread(source, gif->Error);
       }
       while (data != nullptr) {
         if (DGifGetExtensionNext(gif.get(), &data) == GIF_ERROR) {
-          return refused(source, gif->Error);
+          return unread(source, gif->Error);
         }
       }
     } else if (record == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return refused(source, gif->Error);
+      if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return unread(source, gif->Error);
       const GifImageDesc& desc = gif->Image;
       // giflib reads nothing of an image without pixels, and would take
       // its data for the next record.
@@ -146,7 +146,7 @@ GifReading readGif(std::span<const std::uint8_t> bytes) {
       const bool first = !image;
       if (first) {
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        if (map == nullptr) return refused(source, D_GIF_ERR_NO_COLOR_MAP);
+        if (map == nullptr) return unread(source, D_GIF_ERR_NO_COLOR_MAP);
         image = IndexedImage{width, height,
                              paletteOf({map->Colors, static_cast<std::size_t>(map->ColorCount)}),
                              Bytes(static_cast<std::size_t>(width) * height,
@@ -157,7 +157,7 @@ GifReading readGif(std::span<const std::uint8_t> bytes) {
       const int shown = std::clamp(width - left, 0, desc.Width);  // pixels of a row on screen
       for (const int row : rowOrder(desc.Height, desc.Interlace)) {
         if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
-          return refused(source, gif->Error);
+          return unread(source, gif->Error);
         }
         const int y = desc.Top + row;
         if (!first || y >= height || shown == 0) continue;
@@ -166,7 +166,7 @@ GifReading readGif(std::span<const std::uint8_t> bytes) {
       }
     }
   } while (record != TERMINATE_RECORD_TYPE);
-  if (!image) return refused(source, D_GIF_ERR_NO_IMAG_DSCR);
+  if (!image) return unread(source, D_GIF_ERR_NO_IMAG_DSCR);
   return {std::move(image), ""};
 }
 

@@ -110,8 +110,8 @@ std::string lastLine(const std::string& console) {
   return std::string(start == std::string_view::npos ? text : text.substr(start + 2));
 }
 
-// A picture debundle writes that giflib cannot read: a GIF viewer (and the
-// game) would not show it either.
+// A picture debundle writes that giflib cannot read: an image viewer would
+// not show it either.
 void warnOfPictures(Unpacking& unpacking) {
   for (const WrittenFile& file : unpacking.files) {
     const GifReading reading = readGif(file.bytes);
