@@ -95,6 +95,9 @@ TEST(GifCodec, RefusesWhatGiflibCannotRead) {
       {"no GIF", textBytes("\x89PNG\r\n\x1a\n"), "Data is not in GIF format"},
       {"cut inside its image", Bytes(kInterlaced.begin(), kInterlaced.end() - 4),
        "it ends early, after 51 bytes (giflib: Failed to read from given file)"},
+      // giflib names no fault for this one.
+      {"cut before its image data", Bytes(kLocalTable.begin(), kLocalTable.begin() + 29),
+       "it ends early, after 29 bytes"},
       {"a screen of 65,535 x 65,535", hugeScreen,
        "its logical screen of 65535 x 65535 pixels is larger than 16,777,216 pixels"},
       {"no image", noImage, "No Image Descriptor detected"},

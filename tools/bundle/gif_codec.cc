@@ -51,12 +51,20 @@ struct FreeColourMap {
   void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
+// giflib's words for its error code. Some of its failures set none (a GIF
+// that ends before an image's data, for one).
+std::string reasonOf(int error) {
+  const char* reason = GifErrorString(error);
+  return reason != nullptr ? reason : "giflib names no fault";
+}
+
 // No image, for giflib's error `error`; said so where the bytes ran out.
 GifReading unread(const Source& source, int error) {
-  std::string fault = GifErrorString(error);
+  std::string fault = reasonOf(error);
   if (source.ranOut) {
+    const bool named = GifErrorString(error) != nullptr;
     fault = "it ends early, after " + withThousands(static_cast<std::int64_t>(source.at)) +
-            " bytes (giflib: " + fault + ")";
+            " bytes" + (named ? " (giflib: " + fault + ")" : "");
   }
   return {std::nullopt, fault};
 }
@@ -178,7 +186,7 @@ IndexedImage decodeGif(const InputFile& file) {
 
 Bytes encodeGif87a(const IndexedImage& image) {
   const auto failed = [](int error) {
-    raiseRefusal(std::string("giflib cannot encode the picture: ") + GifErrorString(error));
+    raiseRefusal("giflib cannot encode the picture: " + reasonOf(error));
   };
   int bits = 1;
   const std::uint8_t highest =
@@ -229,8 +237,7 @@ IndexedImage indexColours(int width, int height, std::span<const std::uint8_t> r
   if (GifQuantizeBuffer(static_cast<unsigned>(width), static_cast<unsigned>(height), &size,
                         channels[0].data(), channels[1].data(), channels[2].data(), pixels.data(),
                         colours.data()) == GIF_ERROR) {
-    raiseRefusal(std::string("giflib cannot quantise the picture: ") +
-                 GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM));
+    raiseRefusal("giflib cannot quantise the picture: " + reasonOf(E_GIF_ERR_NOT_ENOUGH_MEM));
   }
   return {width, height, paletteOf({colours.data(), static_cast<std::size_t>(size)}),
           std::move(pixels)};
