@@ -1,6 +1,7 @@
 // giflib's reading of any bytes, as bundle reads a picture: readGif gives
-// an image of its screen's size or a reason, never both and never neither;
-// an image it gives comes back the same through encodeGif87a and readGif.
+// an image of its screen's size and the GIF's length within the input, or
+// a reason, never both and never neither; an image it gives comes back the
+// same through encodeGif87a and readGif.
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const IndexedImage& image = *reading.image;
-  if (!reading.fault.empty() || image.palette.size() != 3 * 256 ||
+  if (!reading.fault.empty() || reading.length == 0 || reading.length > size ||
+      image.palette.size() != 3 * 256 ||
       image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
     std::abort();
   }

@@ -345,7 +345,12 @@ TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
     exact[i].bytes.resize(static_cast<std::size_t>(pictureSize(kPictures[i])), 0x5A);
     std::copy_n("GIF89a", 6, exact[i].bytes.begin());  // comes back as GIF87a
   }
-  for (const std::vector<InputFile>& pictures : {samplePictures(), exact}) {
+  // 2.GIF as unpack writes it, zeros and all, in picture 1's place: too
+  // long, but its GIF fits, and the zeros after the trailer go.
+  std::vector<InputFile> moved = samplePictures();
+  moved[0] = moved[1];
+  moved[0].bytes.resize(8258, 0);
+  for (const std::vector<InputFile>& pictures : {samplePictures(), exact, moved}) {
     const MemoryHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       Bytes expected = pictures[i].bytes;
@@ -373,7 +378,10 @@ TEST(PicturePacker, PicturesFromPixelsAreEncodedByGiflib) {
 TEST(PicturePacker, RefusesPicturesThatDoNotFit) {
   const std::vector<InputFile> pictures = samplePictures();
   std::vector<InputFile> tooLong = pictures;
-  tooLong[1].bytes.resize(9000, 0);
+  tooLong[1] = pictures[2];
+  std::vector<InputFile> tooLongPadded = pictures;
+  tooLongPadded[0] = pictures[2];
+  tooLongPadded[0].bytes.resize(91033, 0);  // as unpack writes 3.GIF
   std::vector<InputFile> notGif = pictures;
   notGif[0].bytes = textBytes("PNG...");
   std::vector<InputFile> truncated = pictures;
@@ -386,7 +394,9 @@ TEST(PicturePacker, RefusesPicturesThatDoNotFit) {
        {pictures[0], pictures[1]},
        "tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF"},
       {"a picture too long for its place", ArchiveKind::Tanvo, tooLong,
-       "2.GIF: is 9,000 bytes, 742 bytes more than picture 2 holds (8,258)"},
+       "3.GIF: is 59,993 bytes, 51,735 bytes more than picture 2 holds (8,258)"},
+      {"a picture too long for its place without its padding", ArchiveKind::Tanvo, tooLongPadded,
+       "3.GIF: holds a GIF of 59,993 bytes, 52,344 bytes more than picture 1 holds (7,649)"},
       {"not a GIF", ArchiveKind::Tanvo, notGif,
        "1.GIF: is not a GIF that giflib reads: Data is not in GIF format"},
       {"a GIF cut short", ArchiveKind::Tanvo, truncated,

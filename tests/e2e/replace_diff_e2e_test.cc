@@ -40,6 +40,8 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
   const Bytes image = stripedImage(3);
   const InputFile wav = samplePlainFiles(ArchiveKind::Sounds).back();
   const InputFile gif = samplePictures().front();
+  Bytes unpacked2 = samplePictures()[1].bytes;  // 2.GIF as unpack writes it
+  unpacked2.resize(8258, 0);
   const struct {
     ArchiveKind kind;
     std::string entry;
@@ -72,6 +74,13 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
          picture.resize(files["3.GIF"].size(), 0);
          std::copy_n("GIF87a", 6, picture.begin());
          files["3.GIF"] = picture;
+       }},
+      // Too long for picture 1 by its zeros, which go.
+      {ArchiveKind::Tanvo, "1", unpacked2,
+       [&](Files& files) {
+         Bytes picture = unpacked2;
+         picture.resize(7649);
+         files["1.GIF"] = picture;
        }},
   };
   for (const auto& c : cases) {

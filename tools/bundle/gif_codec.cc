@@ -175,13 +175,17 @@ GifReading readGif(std::span<const std::uint8_t> bytes) {
     }
   } while (record != TERMINATE_RECORD_TYPE);
   if (!image) return unread(source, D_GIF_ERR_NO_IMAG_DSCR);
-  return {std::move(image), ""};
+  return {std::move(image), "", source.at};  // giflib reads no further than it needs
+}
+
+GifReading readGifFile(const InputFile& file) {
+  GifReading reading = readGif(file.bytes);
+  if (!reading.image) refuse(file.name, "is not a GIF that giflib reads: " + reading.fault);
+  return reading;
 }
 
 IndexedImage decodeGif(const InputFile& file) {
-  GifReading reading = readGif(file.bytes);
-  if (!reading.image) refuse(file.name, "is not a GIF that giflib reads: " + reading.fault);
-  return std::move(*reading.image);
+  return std::move(*readGifFile(file).image);
 }
 
 Bytes encodeGif87a(const IndexedImage& image) {

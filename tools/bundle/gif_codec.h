@@ -25,11 +25,16 @@ inline constexpr std::int64_t kMaxGifScreenPixels = 4096 * 4096;
 struct GifReading {
   std::optional<IndexedImage> image;
   std::string fault;
+  std::size_t length = 0;  // with an image: the bytes up to and with the trailer
 };
 
 GifReading readGif(std::span<const std::uint8_t> gif);
 
-// readGif's image, or refused: "NAME: is not a GIF that giflib reads: WHY".
+// readGif of a file, refused where it gives no image: "NAME: is not a GIF
+// that giflib reads: WHY".
+GifReading readGifFile(const InputFile& file);
+
+// readGifFile's image.
 IndexedImage decodeGif(const InputFile& file);
 
 // One image on a screen of its size, no extensions, signature GIF87a. The

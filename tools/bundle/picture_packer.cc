@@ -6,7 +6,7 @@
 namespace debundle {
 namespace {
 
-// `gif` padded to picture `index`'s size; refused as "NAME: WHAT is 9,000
+// `gif` padded to picture `index`'s size; refused as "NAME: WHAT 9,000
 // bytes, 742 bytes more than picture 2 holds (8,258)".
 Bytes padded(std::string_view name, std::string_view what, Bytes gif, std::size_t index) {
   const auto size = static_cast<std::int64_t>(pictureSize(kPictures.at(index)));
@@ -24,8 +24,17 @@ Bytes padded(std::string_view name, std::string_view what, Bytes gif, std::size_
 }  // namespace
 
 Bytes paddedPicture(const InputFile& gif, std::size_t index) {
-  decodeGif(gif);  // refuses what giflib cannot read
-  return padded(gif.name, "is ", gif.bytes, index);
+  const GifReading reading = readGifFile(gif);
+  const auto place = static_cast<std::size_t>(pictureSize(kPictures.at(index)));
+  if (gif.bytes.size() <= place || reading.length == gif.bytes.size()) {
+    return padded(gif.name, "is ", gif.bytes, index);
+  }
+  // What follows the trailer (the zeros a picture unpacks with, say) no GIF
+  // reader reads.
+  return padded(
+      gif.name, "holds a GIF of ",
+      Bytes(gif.bytes.begin(), gif.bytes.begin() + static_cast<std::ptrdiff_t>(reading.length)),
+      index);
 }
 
 Bytes paddedPicture(std::string_view name, const IndexedImage& image, std::size_t index) {

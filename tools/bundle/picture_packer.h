@@ -13,9 +13,11 @@ namespace debundle {
 
 // Picture `index` (0 to 2) as the archive stores it: a GIF that giflib
 // reads, as given (so that what unpack wrote packs back to the same bytes),
-// padded with zeros to the picture's size. Refused when giflib cannot read
-// it or it does not fit; a GIF too large is not encoded again, which would
-// gain little and could drop what its maker put in (frames, comments).
+// padded with zeros to the picture's size; one too large for that without
+// the bytes after its trailer, where that fits (another picture as unpack
+// wrote it, padding and all). Refused when giflib cannot read it or it does
+// not fit; a GIF too large is not encoded again, which would gain little
+// and could drop what its maker put in (frames, comments).
 Bytes paddedPicture(const InputFile& gif, std::size_t index);
 
 // An image made from pixels (a PNG's, say) as picture `index`: encoded by
