@@ -76,6 +76,7 @@ TEST(GifCodec, ReadsTheFirstImageOntoItsScreen) {
     expectedPalette.resize(3 * 256, 0);
     EXPECT_EQ(reading.image->palette, expectedPalette) << c.what;
     EXPECT_EQ(reading.image->pixels, c.expected.pixels) << c.what;
+    EXPECT_EQ(reading.length, c.gif.size()) << c.what;  // each ends at its trailer
   }
 }
 

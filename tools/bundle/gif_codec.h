@@ -25,7 +25,7 @@ inline constexpr std::int64_t kMaxGifScreenPixels = 4096 * 4096;
 struct GifReading {
   std::optional<IndexedImage> image;
   std::string fault;
-  std::size_t length = 0;  // with an image: the bytes up to and with the trailer
+  std::size_t length = 0;  // with an image: its bytes, the trailer included
 };
 
 GifReading readGif(std::span<const std::uint8_t> gif);
