@@ -19,7 +19,9 @@ set(CMAKE_C_FLAGS_INIT "-nostdlibinc -isystem /usr/include/wasm32-wasi")
 # The stack is Linux's usual 8 MiB rather than wasm-ld's 64 KiB: the block
 # decoder keeps its tables there.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument -Wl,-z,stack-size=8388608")
-set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi)
+# WASI's own libraries, and giflib as scripts/wasm_deps builds it (the wasm
+# preset names its folder).
+set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi ${DEBUNDLE_WASM_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -7,3 +7,6 @@ set(CMAKE_STATIC_LIBRARY_SUFFIX .a)
 set(CMAKE_FIND_LIBRARY_PREFIXES lib)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set_property(GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS FALSE)
+# Libraries are looked for at the top of each CMAKE_FIND_ROOT_PATH folder:
+# its include/ and lib/.
+set(CMAKE_SYSTEM_PREFIX_PATH /)

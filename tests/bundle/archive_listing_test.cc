@@ -44,6 +44,18 @@ TEST(ArchiveListing, EntriesOnePerLine) {
                            std::to_string(first.stream.size()));
 }
 
+// Each picture with its size in pixels, as giflib reads what debundle
+// writes (whatever the archive holds in the signature's place); none for
+// one that giflib cannot read.
+TEST(ArchiveListing, PicturesWithTheirSizeInPixels) {
+  Bytes tanvo = sampleArchive(ArchiveKind::Tanvo).bytes;
+  std::fill_n(tanvo.begin(), 6, 0);  // 1.GIF: debundle writes GIF87a there
+  tanvo[7649 + 13 + 3 * 256] = 0;    // 2.GIF: no record after its colour table
+  EXPECT_EQ(listEntries(ArchiveKind::Tanvo, tanvo),
+            (Lines{"0\t1.GIF\t0\t7649\t64x64", "1\t2.GIF\t7649\t8258",
+                   "2\t3.GIF\t15907\t91033\t256x256"}));
+}
+
 // A walls or boards listing ends at a block whose code stream no buffer
 // holds; a directory whose count does not fit lists nothing.
 TEST(ArchiveListing, EndsWhereTheLayoutDoes) {

@@ -301,11 +301,12 @@ TEST(EntryReplacement, Refusals) {
       {sampleArchive(ArchiveKind::Tanvo),
        {{"1", {"P.GIF", textBytes("PNG")}}},
        {},
-       "P.GIF: is not a GIF picture"},
+       "P.GIF: is not a GIF that giflib reads: it ends early, after 3 bytes (giflib: Failed to "
+       "read from given file)"},
       {sampleArchive(ArchiveKind::Tanvo),
-       {{"1", {"P.GIF", with(textBytes("GIF89a"), Bytes(8000))}}},
+       {{"1", {"P.GIF", samplePictures()[2].bytes}}},
        {},
-       "P.GIF: is 8,006 bytes long; picture 1 holds at most 7,649"},
+       "P.GIF: is 59,993 bytes, 52,344 bytes more than picture 1 holds (7,649)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(withoutPlaces(refusalOf([&] { replaced(c.target, c.changes, c.edits); })), c.message)

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "bundle/archive_entries.h"
 #include "bundle/archive_packer.h"
+#include "bundle/gif_codec.h"
 #include "bundle/image_files.h"
 #include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
@@ -397,13 +398,18 @@ TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
 }
 
 TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
-  std::vector<InputFile> exact;
-  for (const Picture& picture : kPictures) {
-    Bytes bytes(static_cast<std::size_t>(pictureSize(picture)), 0x5A);
-    std::copy_n("GIF89a", 6, bytes.begin());  // comes back as GIF87a
-    exact.push_back({std::string(picture.fileName), bytes});
+  // Each a GIF filling its place, bytes after its trailer and all.
+  std::vector<InputFile> exact = samplePictures();
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    exact[i].bytes.resize(static_cast<std::size_t>(pictureSize(kPictures[i])), 0x5A);
+    std::copy_n("GIF89a", 6, exact[i].bytes.begin());  // comes back as GIF87a
   }
-  for (const std::vector<InputFile>& pictures : {samplePictures(), exact}) {
+  // 2.GIF as unpack writes it, zeros and all, in picture 1's place: too
+  // long, but its GIF fits, and the zeros after the trailer go.
+  std::vector<InputFile> moved = samplePictures();
+  moved[0] = moved[1];
+  moved[0].bytes.resize(8258, 0);
+  for (const std::vector<InputFile>& pictures : {samplePictures(), exact, moved}) {
     const MemoryHost host = unpack("TANVO.BND", packPictures(pictures), extractPictures);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       Bytes expected = pictures[i].bytes;
@@ -414,20 +420,50 @@ TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
   }
 }
 
+// Pixels (a PNG's, say) become giflib's GIF87a, and must fit as a GIF must.
+TEST(PicturePacker, PicturesFromPixelsAreEncodedByGiflib) {
+  IndexedImage noise{128, 128, Bytes(3 * 256, 0), {}};  // 16,384 random pixels
+  const Image pixels = noiseImage(7);
+  for (int i = 0; i < 4; ++i) noise.pixels.insert(noise.pixels.end(), pixels.begin(), pixels.end());
+  const Bytes gif = encodeGif87a(noise);
+  Bytes expected = gif;
+  expected.resize(91033, 0);
+  EXPECT_EQ(paddedPicture("NEW.PNG", noise, 2), expected);
+  EXPECT_EQ(refusalOf([&] { paddedPicture("NEW.PNG", noise, 0); }),
+            "NEW.PNG: encoded as a GIF by giflib is 23,289 bytes, 15,640 bytes more than "
+            "picture 1 holds (7,649)");
+}
+
 TEST(PicturePacker, RefusesPicturesThatDoNotFit) {
   const std::vector<InputFile> pictures = samplePictures();
   std::vector<InputFile> tooLong = pictures;
-  tooLong[1].bytes.resize(8259, 0);
+  tooLong[1] = pictures[2];
+  std::vector<InputFile> tooLongPadded = pictures;
+  tooLongPadded[0] = pictures[2];
+  tooLongPadded[0].bytes.resize(91033, 0);  // as unpack writes 3.GIF
   std::vector<InputFile> notGif = pictures;
   notGif[0].bytes = textBytes("PNG...");
+  std::vector<InputFile> truncated = pictures;
+  truncated[2].bytes.resize(1000);
+  std::vector<InputFile> empty = pictures;
+  empty[0].bytes.clear();
   const Refusal refusals[] = {
       {"two pictures",
        ArchiveKind::Tanvo,
        {pictures[0], pictures[1]},
        "tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF"},
       {"a picture too long for its place", ArchiveKind::Tanvo, tooLong,
-       "2.GIF: is 8,259 bytes long; picture 2 holds at most 8,258"},
-      {"not a GIF", ArchiveKind::Tanvo, notGif, "1.GIF: is not a GIF picture"},
+       "3.GIF: is 59,993 bytes, 51,735 bytes more than picture 2 holds (8,258)"},
+      {"a picture too long for its place without its padding", ArchiveKind::Tanvo, tooLongPadded,
+       "3.GIF: holds a GIF of 59,993 bytes, 52,344 bytes more than picture 1 holds (7,649)"},
+      {"not a GIF", ArchiveKind::Tanvo, notGif,
+       "1.GIF: is not a GIF that giflib reads: Data is not in GIF format"},
+      {"a GIF cut short", ArchiveKind::Tanvo, truncated,
+       "3.GIF: is not a GIF that giflib reads: it ends early, after 1,000 bytes (giflib: Failed "
+       "to read from given file)"},
+      {"an empty file", ArchiveKind::Tanvo, empty,
+       "1.GIF: is not a GIF that giflib reads: it ends early, after 0 bytes (giflib: Failed to "
+       "read from given file)"},
   };
   expectRefusals(refusals);
 }

@@ -63,6 +63,18 @@ struct Expected {
   Lines warnings;
 };
 
+// The sample pictures with picture 2's image data cut off after 3,000
+// bytes, zeros after: debundle writes it whole, and giflib stops in it.
+TEST(Unpacking, WarnsOfAPictureThatGiflibCannotDecode) {
+  Bytes archive = sampleArchive(ArchiveKind::Tanvo).bytes;
+  std::fill(archive.begin() + 7649 + 3000, archive.begin() + 7649 + 8258, 0);
+  const Unpacking unpacking = unpacked(ArchiveKind::Tanvo, archive);
+  EXPECT_EQ(unpacking.failure, std::nullopt);
+  EXPECT_EQ(sizesOf(unpacking.files), (Sizes{{"1.GIF", 7649}, {"2.GIF", 8258}, {"3.GIF", 91033}}));
+  EXPECT_EQ(unpacking.warnings,
+            (Lines{"2.GIF does not decode as a GIF: Image is defective, decoding aborted"}));
+}
+
 TEST(Unpacking, WhatDebundleDoesWithHostileArchives) {
   Sizes header33;  // every sound named, each a header alone
   for (const std::string_view name : kSoundNames) header33.emplace_back(soundFileName(name), 44);
@@ -116,7 +128,13 @@ TEST(Unpacking, WhatDebundleDoesWithHostileArchives) {
       {"pictures cut short",
        {{{"1.GIF", 7649}, {"2.GIF", 8258}, {"3.GIF", 91033}},
         std::nullopt,
-        {"reads 86,940 bytes past the archive's end (it holds 20,000); they unpack as zeros"}}},
+        {"reads 86,940 bytes past the archive's end (it holds 20,000); they unpack as zeros",
+         "1.GIF does not decode as a GIF: its logical screen of 28784 x 28784 pixels is larger "
+         "than 16,777,216 pixels",
+         "2.GIF does not decode as a GIF: its logical screen of 28784 x 28784 pixels is larger "
+         "than 16,777,216 pixels",
+         "3.GIF does not decode as a GIF: its logical screen of 28784 x 28784 pixels is larger "
+         "than 16,777,216 pixels"}}},
       {"a story record of negative length",
        {{{"STORY.DAT", 0}}, stopsWith("Illegal function call"), {}}},
       {"a story record at a negative offset",

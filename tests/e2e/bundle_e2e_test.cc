@@ -294,6 +294,23 @@ TEST(BundleEndToEnd, ListAndCheck) {
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"X.BIN", "songs.bnd"}));
 }
 
+// A picture that giflib stops in: check names it and giflib's reason.
+TEST(BundleEndToEnd, CheckWarnsOfAPictureThatDoesNotDecode) {
+  TempDir folder;
+  Bytes archive = sampleArchive(ArchiveKind::Tanvo).bytes;
+  std::fill(archive.begin() + 7649 + 3000, archive.begin() + 7649 + 8258, 0);  // in 2.GIF
+  folder.write("TANVO.BND", archive);
+  const RunResult checked = runBundle(folder.path(), {"check", "TANVO.BND"});
+  EXPECT_EQ(checked.exitStatus, 1);
+  EXPECT_EQ(checked.output,
+            "TANVO.BND: writes 1.GIF, 7,649 bytes\n"
+            "TANVO.BND: writes 2.GIF, 8,258 bytes\n"
+            "TANVO.BND: writes 3.GIF, 91,033 bytes\n"
+            "TANVO.BND: warning: 2.GIF does not decode as a GIF: Image is defective, decoding "
+            "aborted\n"
+            "TANVO.BND: unpacks into 3 files, with warnings\n");
+}
+
 // list and check exist to print: when that fails, so do they.
 TEST(BundleEndToEnd, UnwritableStandardOutputFailsListAndCheck) {
   SKIP_UNDER_WASI("Node opens /dev/null for a closed standard output");

@@ -40,6 +40,8 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
   const Bytes image = stripedImage(3);
   const InputFile wav = samplePlainFiles(ArchiveKind::Sounds).back();
   const InputFile gif = samplePictures().front();
+  Bytes unpacked2 = samplePictures()[1].bytes;  // 2.GIF as unpack writes it
+  unpacked2.resize(8258, 0);
   const struct {
     ArchiveKind kind;
     std::string entry;
@@ -73,6 +75,13 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
          std::copy_n("GIF87a", 6, picture.begin());
          files["3.GIF"] = picture;
        }},
+      // Too long for picture 1 by its zeros, which go.
+      {ArchiveKind::Tanvo, "1", unpacked2,
+       [&](Files& files) {
+         Bytes picture = unpacked2;
+         picture.resize(7649);
+         files["1.GIF"] = picture;
+       }},
   };
   for (const auto& c : cases) {
     const KnownArchive& archive = knownArchive(c.kind);
@@ -90,6 +99,36 @@ TEST(ReplaceEndToEnd, OneEntryOfEachKindInPlace) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(folder.names(), names);
     EXPECT_EQ(debundled(archive, folder.read(name)), expected) << name;
+  }
+}
+
+// A picture that giflib cannot read, or one too large for its place, is
+// refused and nothing is written.
+TEST(ReplaceEndToEnd, APictureRefusedChangesNothing) {
+  const Bytes gif = samplePictures()[2].bytes;  // 59,993 bytes
+  const struct {
+    Bytes given;
+    std::string errors;
+  } cases[] = {
+      {{},
+       "bundle: NEW.GIF: is not a GIF that giflib reads: it ends early, after 0 bytes (giflib: "
+       "Failed to read from given file)\n"},
+      {Bytes(gif.begin(), gif.begin() + 2000),
+       "bundle: NEW.GIF: is not a GIF that giflib reads: it ends early, after 2,000 bytes "
+       "(giflib: Failed to read from given file)\n"},
+      {gif, "bundle: NEW.GIF: is 59,993 bytes, 51,735 bytes more than picture 2 holds (8,258)\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir folder;
+    const Bytes archive = sampleArchive(ArchiveKind::Tanvo).bytes;
+    folder.write("TANVO.BND", archive);
+    folder.write("NEW.GIF", c.given);
+    const RunResult result = runBundle(folder.path(), {"replace", "TANVO.BND", "2=NEW.GIF"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"NEW.GIF", "TANVO.BND"}));
+    EXPECT_EQ(folder.read("TANVO.BND"), archive);
   }
 }
 

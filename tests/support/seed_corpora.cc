@@ -80,6 +80,9 @@ std::vector<Seed> seedCorpora() {
   }
   addSampleBlocks(seeds);
   addHostileShapes(seeds);
+  for (InputFile& picture : samplePictures()) {
+    seeds.push_back({std::string(kGifTarget), picture.name, std::move(picture.bytes)});
+  }
   return seeds;
 }
 

@@ -11,16 +11,18 @@
 namespace debundle::testing {
 
 inline constexpr std::string_view kBlockDecoderTarget = "block_decoder";
+inline constexpr std::string_view kGifTarget = "gif";
 
 struct Seed {
-  std::string target;  // the fuzz target: an archive's word, or the block decoder
+  std::string target;  // the fuzz target: an archive's word, the block decoder or gif
   std::string name;    // the seed's file name
   Bytes bytes;
 };
 
 // Each conversion's sample archive; for the block decoder the sample boards'
 // blocks in its input form; for the block decoder, walls and boards also the
-// hostile shapes whose codes walk dictionary loops.
+// hostile shapes whose codes walk dictionary loops; for gif the sample
+// pictures.
 std::vector<Seed> seedCorpora();
 
 }  // namespace debundle::testing

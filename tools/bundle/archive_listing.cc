@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "bundle/archive_view.h"
+#include "bundle/gif_codec.h"
 #include "convert/directory_count.h"
 #include "convert/picture_format.h"
 #include "convert/song_format.h"
@@ -92,11 +93,20 @@ class Lister {
     }
   }
 
+  // With each picture's size in pixels, where giflib reads it as debundle
+  // writes it.
   void pictures() {
     for (std::size_t i = 0; i < kPictures.size(); ++i) {
-      entries.push_back(
+      Bytes gif = view_.piece(kPictureStarts[i], pictureSize(kPictures[i]));
+      std::copy(kPictureSignature.begin(), kPictureSignature.end(), gif.begin());
+      const GifReading reading = readGif(gif);
+      std::string line =
           tabbed({number(static_cast<std::int64_t>(i)), upperCase(kPictures[i].fileName),
-                  number(kPictureStarts[i]), number(pictureSize(kPictures[i]))}));
+                  number(kPictureStarts[i]), number(pictureSize(kPictures[i]))});
+      if (reading.image) {
+        line += '\t' + number(reading.image->width) + "x" + number(reading.image->height);
+      }
+      entries.push_back(line);
     }
   }
 

@@ -22,7 +22,8 @@ ArchiveKind kindOfArchive(std::string_view path, std::optional<ArchiveKind> give
 
 // One line per entry, fields separated by tabs: index, name (where the
 // format has one), offset, length, and for walls and boards the block's W
-// and code-stream size. A directory whose count does not fit lists nothing;
+// and code-stream size, for pictures their size in pixels ("64x64") where
+// giflib reads them. A directory whose count does not fit lists nothing;
 // walls and boards end at a block whose code stream no buffer holds.
 std::vector<std::string> listEntries(ArchiveKind kind, const Bytes& archive);
 

@@ -512,8 +512,8 @@ const Command kCommands[] = {
 #endif
      kSoundsOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
-     "Each is padded to its fixed size; debundle writes each back with the signature\n"
-     "GIF87a.",
+     "Each a GIF that giflib reads, stored as given and padded to its fixed size;\n"
+     "debundle writes each back with the signature GIF87a.",
      kPackOptions, packing(ArchiveKind::Tanvo, kPictures.size(), kPictures.size())},
     {"unpack", "unpack [GAMEDIR]", "Unpacks every archive of a game folder.",
      "Each archive in GAMEDIR (this folder without one), named in any case, into\n"

@@ -1,25 +1,44 @@
 #include "bundle/picture_packer.h"
 
+#include "bundle/gif_codec.h"
 #include "convert/picture_extractor.h"
 
 namespace debundle {
+namespace {
 
-Bytes paddedPicture(const InputFile& picture, std::size_t index) {
-  const auto size = static_cast<std::size_t>(pictureSize(kPictures.at(index)));
-  const std::string_view signature(
-      reinterpret_cast<const char*>(picture.bytes.data()),
-      std::min<std::size_t>(picture.bytes.size(), kPictureSignature.size()));
-  // Either GIF version: debundle writes the signature back as GIF87a.
-  if (signature != kPictureSignature && signature != "GIF89a")
-    refuse(picture.name, "is not a GIF picture");
-  if (picture.bytes.size() > size) {
-    refuse(picture.name, "is " + withThousands(static_cast<std::int64_t>(picture.bytes.size())) +
-                             " bytes long; picture " + std::to_string(index + 1) +
-                             " holds at most " + withThousands(static_cast<std::int64_t>(size)));
+// `gif` padded to picture `index`'s size; refused as "NAME: WHAT 9,000
+// bytes, 742 bytes more than picture 2 holds (8,258)".
+Bytes padded(std::string_view name, std::string_view what, Bytes gif, std::size_t index) {
+  const auto size = static_cast<std::int64_t>(pictureSize(kPictures.at(index)));
+  const auto length = static_cast<std::int64_t>(gif.size());
+  if (length > size) {
+    refuse(name, std::string(what) + withThousands(length) + " bytes, " +
+                     withThousands(length - size) + (length - size == 1 ? " byte" : " bytes") +
+                     " more than picture " + std::to_string(index + 1) + " holds (" +
+                     withThousands(size) + ")");
   }
-  Bytes padded = picture.bytes;
-  padded.resize(size, 0);
-  return padded;
+  gif.resize(static_cast<std::size_t>(size), 0);
+  return gif;
+}
+
+}  // namespace
+
+Bytes paddedPicture(const InputFile& gif, std::size_t index) {
+  const GifReading reading = readGifFile(gif);
+  const auto place = static_cast<std::size_t>(pictureSize(kPictures.at(index)));
+  if (gif.bytes.size() <= place || reading.length == gif.bytes.size()) {
+    return padded(gif.name, "is ", gif.bytes, index);
+  }
+  // What follows the trailer (the zeros a picture unpacks with, say) no GIF
+  // reader reads.
+  return padded(
+      gif.name, "holds a GIF of ",
+      Bytes(gif.bytes.begin(), gif.bytes.begin() + static_cast<std::ptrdiff_t>(reading.length)),
+      index);
+}
+
+Bytes paddedPicture(std::string_view name, const IndexedImage& image, std::size_t index) {
+  return padded(name, "encoded as a GIF by giflib is ", encodeGif87a(image), index);
 }
 
 Bytes packPictures(std::span<const InputFile> pictures) {

@@ -4,14 +4,26 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
+#include "bundle/indexed_image.h"
 #include "bundle/packing.h"
 
 namespace debundle {
 
-// Picture `index` (0 to 2) as the archive stores it: the GIF, padded with
-// zeros to the picture's size; refused when it is no GIF or does not fit.
-Bytes paddedPicture(const InputFile& picture, std::size_t index);
+// Picture `index` (0 to 2) as the archive stores it: a GIF that giflib
+// reads, as given (so that what unpack wrote packs back to the same bytes),
+// padded with zeros to the picture's size; one too large for that without
+// the bytes after its trailer, where that fits (another picture as unpack
+// wrote it, padding and all). Refused when giflib cannot read it or it does
+// not fit; a GIF too large is not encoded again, which would gain little
+// and could drop what its maker put in (frames, comments).
+Bytes paddedPicture(const InputFile& gif, std::size_t index);
+
+// An image made from pixels (a PNG's, say) as picture `index`: encoded by
+// giflib as a GIF87a and padded; refused when it does not fit. `name` is
+// the file the pixels came from.
+Bytes paddedPicture(std::string_view name, const IndexedImage& image, std::size_t index);
 
 Bytes packPictures(std::span<const InputFile> pictures);
 

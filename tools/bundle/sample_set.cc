@@ -1,7 +1,7 @@
 #include "bundle/sample_set.h"
 
 #include "bundle/archive_packer.h"
-#include "bundle/gif_writer.h"
+#include "bundle/gif_codec.h"
 #include "bundle/sample_images.h"
 #include "convert/sound_extractor.h"
 
@@ -44,8 +44,8 @@ Bytes soundSamples(int j) {
   return samples;
 }
 
-GifPicture pattern(int width, int height, int kind) {
-  GifPicture picture{width, height, {}, {}};
+IndexedImage pattern(int width, int height, int kind) {
+  IndexedImage picture{width, height, Bytes(3 * 256), {}};
   for (int c = 0; c < 256; ++c) {
     picture.palette[static_cast<std::size_t>(3 * c)] = static_cast<std::uint8_t>(c);
     picture.palette[static_cast<std::size_t>(3 * c + 1)] = static_cast<std::uint8_t>(255 - c);
@@ -97,9 +97,9 @@ std::vector<InputFile> sampleSounds() {
 }
 
 std::vector<InputFile> samplePictures() {
-  return {{"1.GIF", writeGif(pattern(64, 64, 1))},
-          {"2.GIF", writeGif(pattern(80, 64, 2))},
-          {"3.GIF", writeGif(pattern(256, 256, 3))}};
+  return {{"1.GIF", encodeGif87a(pattern(64, 64, 1))},
+          {"2.GIF", encodeGif87a(pattern(80, 64, 2))},
+          {"3.GIF", encodeGif87a(pattern(256, 256, 3))}};
 }
 
 std::vector<InputFile> samplePlainFiles(ArchiveKind kind) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ascii.h"
+#include "bundle/gif_codec.h"
 #include "convert/archive_registry.h"
 #include "convert/block_decoder.h"
 #include "convert/conversion.h"
@@ -109,6 +110,17 @@ std::string lastLine(const std::string& console) {
   return std::string(start == std::string_view::npos ? text : text.substr(start + 2));
 }
 
+// A picture debundle writes that giflib cannot read: an image viewer would
+// not show it either.
+void warnOfPictures(Unpacking& unpacking) {
+  for (const WrittenFile& file : unpacking.files) {
+    const GifReading reading = readGif(file.bytes);
+    if (!reading.image) {
+      unpacking.warnings.push_back(file.name + " does not decode as a GIF: " + reading.fault);
+    }
+  }
+}
+
 }  // namespace
 
 int unpackInMemory(ArchiveKind kind, const Bytes& archive,
@@ -118,6 +130,7 @@ int unpackInMemory(ArchiveKind kind, const Bytes& archive,
   return runDebundle(folder, upperCase(known.word), &folder, [&](int status) {
     Unpacking unpacking{folder.written(), std::nullopt, folder.warnings(status == 0)};
     if (status != 0) unpacking.failure = lastLine(folder.output);
+    if (kind == ArchiveKind::Tanvo) warnOfPictures(unpacking);
     return report(unpacking);
   });
 }

@@ -24,7 +24,8 @@ struct Unpacking {
   std::optional<std::string> failure;  // the report line debundle stops with
   // What debundle does without a word that a modder should know: reads past
   // the archive's end, a file written twice, a block that decodes to other
-  // than 4,096 bytes, bytes after the last entry.
+  // than 4,096 bytes, bytes after the last entry, a picture that giflib
+  // cannot decode.
   std::vector<std::string> warnings;
 
   // debundle ends with "Done." and nothing went unsaid.
