@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "bundle/gif_codec.h"
 #include "bundle/png_writer.h"
 #include "support/archive_bytes.h"
 
@@ -73,6 +74,11 @@ TEST(PaletteFile, ReadByWhatTheFileIs) {
       {"a PNG of 5 colours, padded with black", pngFile(PNG_COLOR_TYPE_PALETTE, 5),
        paddedPalette(5)},
       {"an RGB PNG's suggested palette", pngFile(PNG_COLOR_TYPE_RGB, 16), paddedPalette(16)},
+      // giflib writes the smallest table that holds the indices used.
+      {"a GIF's whole colour table", encodeGif87a({1, 1, paddedPalette(256), Bytes{255}}),
+       paddedPalette(256)},
+      {"a GIF of 8 colours, padded with black", encodeGif87a({1, 1, paddedPalette(256), Bytes{5}}),
+       paddedPalette(8)},
   };
   for (const auto& c : cases) EXPECT_EQ(readPalette({"P", c.file}), c.palette) << c.what;
 }
@@ -90,10 +96,11 @@ TEST(PaletteFile, Refusals) {
       {{}, "P: is 0 bytes long; a palette is 768 bytes of RGB"},
       {pngFile(PNG_COLOR_TYPE_RGB, 0),
        "P: is a PNG without a palette (no PLTE chunk); give an indexed PNG"},
-      {truncated, "P: is not a PNG that libpng reads: the file ends early"},
-      {badCrc, "P: is not a PNG that libpng reads: IHDR: CRC error"},
-      {textBytes("GIF89a and the rest"), "P: GIF palettes are not read yet"},
-      {textBytes("GIF87a"), "P: GIF palettes are not read yet"},
+      {truncated, "P: cannot be read as a PNG: the file ends early"},
+      {badCrc, "P: cannot be read as a PNG: IHDR: CRC error"},
+      {textBytes("GIF87a"),
+       "P: is not a GIF that giflib reads: it ends early, after 6 bytes (giflib: No screen "
+       "descriptor detected)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(refusalOf([&] { readPalette({"P", c.file}); }), c.refusal);

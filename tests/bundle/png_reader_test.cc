@@ -172,6 +172,25 @@ TEST(PngReader, Refusals) {
   }
 }
 
+// A picture's PNG may have any size up to a limit, checked before its
+// pixels are read; an indexed one brings its palette as stored.
+TEST(PngReader, ReadsAnySizeUpToALimit) {
+  PngSpec spec = specOf(PNG_COLOR_TYPE_PALETTE, 8);
+  spec.width = 32;
+  spec.height = 48;
+  spec.samples.resize(32 * 48);
+  const InputFile file{"P.PNG", pngFile(spec)};
+  const PngImage image = readPngUpTo(file, 32 * 48);
+  EXPECT_EQ(image.width, 32);
+  EXPECT_EQ(image.height, 48);
+  EXPECT_EQ(image.pixels, Bytes(spec.samples.begin(), spec.samples.end()));
+  EXPECT_EQ(image.palette, spec.palette);
+  EXPECT_EQ(refusalOf([&] { readPngUpTo(file, 32 * 48 - 1); }),
+            "P.PNG: is 32 x 48 pixels; at most 1,535 pixels are read");
+  EXPECT_EQ(readPngPalette(file), spec.palette);
+  EXPECT_EQ(readPngPalette({"R.PNG", pngFile(specOf(PNG_COLOR_TYPE_GRAY, 8))}), Bytes{});
+}
+
 TEST(PngReader, KnowsAPngByItsSignature) {
   EXPECT_TRUE(isPng(pngFile(specOf(PNG_COLOR_TYPE_GRAY, 8))));
   EXPECT_TRUE(isPng(Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));

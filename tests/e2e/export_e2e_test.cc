@@ -197,7 +197,8 @@ TEST(ExportEndToEnd, RefusalsWriteNothing) {
            ": debundle stops: Illegal function call in module DEBUNDL  at address PPPP:PPPP\n"},
       {{"export", "SONGS.BND", "--palette", "P.GIF", "-o", "X"},
        1,
-       "bundle: P.GIF: GIF palettes are not read yet\n"},
+       "bundle: P.GIF: is not a GIF that giflib reads: it ends early, after 6 bytes (giflib: No "
+       "screen descriptor detected)\n"},
       {{"export", "BOARDS.BND", "--palette", "HUGE.PAL", "-o", "X"},
        1,
        "bundle: HUGE.PAL: is 3,000,000,000 bytes long; a palette file holds at most "

@@ -112,6 +112,56 @@ std::string coloursOf(const PngRead& read) {
   return colours;
 }
 
+// The PLTE entries, RGB, none without the chunk.
+Bytes plteOf(const PngRead& read) {
+  png_colorp plte = nullptr;
+  int entries = 0;
+  Bytes palette;
+  if (png_get_PLTE(read.png(), read.info(), &plte, &entries) == PNG_INFO_PLTE) {
+    for (int i = 0; i < entries; ++i) {
+      palette.insert(palette.end(), {plte[i].red, plte[i].green, plte[i].blue});
+    }
+  }
+  return palette;
+}
+
+std::string pixelsText(png_uint_32 width, png_uint_32 height) {
+  return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+// The pixels, once `checkSize` has taken the size the header gives (it
+// refuses a size it does not take).
+PngImage readPixels(const InputFile& file,
+                    const std::function<void(png_uint_32, png_uint_32)>& checkSize) {
+  Reading reading{file.bytes};
+  const PngRead read(reading);
+  const auto unreadable = [&] { refuse(file.name, "cannot be read as a PNG: " + reading.error); };
+  if (!readInfo(read)) unreadable();
+  const auto width = png_get_image_width(read.png(), read.info());
+  const auto height = png_get_image_height(read.png(), read.info());
+  checkSize(width, height);
+  const int colourType = png_get_color_type(read.png(), read.info());
+  PngImage image;
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.indexed = colourType == PNG_COLOR_TYPE_PALETTE;
+  image.composited =
+      !image.indexed && ((colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparentColour(read));
+  image.colours = coloursOf(read);
+  if (image.indexed) image.palette = plteOf(read);
+  if (!chooseTransforms(read, image)) unreadable();
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * (image.indexed ? 1 : 3);
+  if (png_get_rowbytes(read.png(), read.info()) != rowBytes) {
+    refuse(file.name, "cannot be read as a PNG: its rows do not convert to " +
+                          std::string(image.indexed ? "indices" : "RGB"));
+  }
+  image.pixels.resize(rowBytes * height);
+  std::vector<png_bytep> rows;
+  for (png_uint_32 y = 0; y < height; ++y) rows.push_back(&image.pixels[rowBytes * y]);
+  if (!readRows(read, rows.data())) unreadable();
+  return image;
+}
+
 }  // namespace
 
 bool isPng(const Bytes& bytes) {
@@ -119,35 +169,29 @@ bool isPng(const Bytes& bytes) {
 }
 
 PngImage readPng(const InputFile& file, int width, int height) {
+  return readPixels(file, [&](png_uint_32 fileWidth, png_uint_32 fileHeight) {
+    if (fileWidth != static_cast<png_uint_32>(width) ||
+        fileHeight != static_cast<png_uint_32>(height)) {
+      refuse(file.name, pixelsText(fileWidth, fileHeight) + "; an image is " +
+                            std::to_string(width) + " x " + std::to_string(height));
+    }
+  });
+}
+
+PngImage readPngUpTo(const InputFile& file, std::int64_t maxPixels) {
+  return readPixels(file, [&](png_uint_32 width, png_uint_32 height) {
+    if (static_cast<std::int64_t>(width) * height > maxPixels) {
+      refuse(file.name, pixelsText(width, height) + "; at most " + withThousands(maxPixels) +
+                            " pixels are read");
+    }
+  });
+}
+
+Bytes readPngPalette(const InputFile& file) {
   Reading reading{file.bytes};
   const PngRead read(reading);
-  const auto unreadable = [&] { refuse(file.name, "cannot be read as a PNG: " + reading.error); };
-  if (!readInfo(read)) unreadable();
-  const auto fileWidth = png_get_image_width(read.png(), read.info());
-  const auto fileHeight = png_get_image_height(read.png(), read.info());
-  if (fileWidth != static_cast<png_uint_32>(width) ||
-      fileHeight != static_cast<png_uint_32>(height)) {
-    refuse(file.name, "is " + std::to_string(fileWidth) + " x " + std::to_string(fileHeight) +
-                          " pixels; an image is " + std::to_string(width) + " x " +
-                          std::to_string(height));
-  }
-  const int colourType = png_get_color_type(read.png(), read.info());
-  PngImage image;
-  image.indexed = colourType == PNG_COLOR_TYPE_PALETTE;
-  image.composited =
-      !image.indexed && ((colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTransparentColour(read));
-  image.colours = coloursOf(read);
-  if (!chooseTransforms(read, image)) unreadable();
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * (image.indexed ? 1 : 3);
-  if (png_get_rowbytes(read.png(), read.info()) != rowBytes) {
-    refuse(file.name, "cannot be read as a PNG: its rows do not convert to " +
-                          std::string(image.indexed ? "indices" : "RGB"));
-  }
-  image.pixels.resize(rowBytes * static_cast<std::size_t>(height));
-  std::vector<png_bytep> rows;
-  for (int y = 0; y < height; ++y) rows.push_back(&image.pixels[rowBytes * y]);
-  if (!readRows(read, rows.data())) unreadable();
-  return image;
+  if (!readInfo(read)) refuse(file.name, "cannot be read as a PNG: " + reading.error);
+  return plteOf(read);
 }
 
 }  // namespace debundle
