@@ -10,7 +10,6 @@
 #include "base/ascii.h"
 #include "bundle/archive_entries.h"
 #include "bundle/archive_packer.h"
-#include "bundle/gif_codec.h"
 #include "bundle/image_files.h"
 #include "bundle/picture_packer.h"
 #include "bundle/sample_images.h"
@@ -418,20 +417,6 @@ TEST(PicturePacker, UnpacksToThePicturesPaddedAndSigned) {
       EXPECT_EQ(host.bytesOf(std::to_string(i + 1) + ".GIF"), expected) << i;
     }
   }
-}
-
-// Pixels (a PNG's, say) become giflib's GIF87a, and must fit as a GIF must.
-TEST(PicturePacker, PicturesFromPixelsAreEncodedByGiflib) {
-  IndexedImage noise{128, 128, Bytes(3 * 256, 0), {}};  // 16,384 random pixels
-  const Image pixels = noiseImage(7);
-  for (int i = 0; i < 4; ++i) noise.pixels.insert(noise.pixels.end(), pixels.begin(), pixels.end());
-  const Bytes gif = encodeGif87a(noise);
-  Bytes expected = gif;
-  expected.resize(91033, 0);
-  EXPECT_EQ(paddedPicture("NEW.PNG", noise, 2), expected);
-  EXPECT_EQ(refusalOf([&] { paddedPicture("NEW.PNG", noise, 0); }),
-            "NEW.PNG: encoded as a GIF by giflib is 23,289 bytes, 15,640 bytes more than "
-            "picture 1 holds (7,649)");
 }
 
 TEST(PicturePacker, RefusesPicturesThatDoNotFit) {

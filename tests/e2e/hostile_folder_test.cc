@@ -375,7 +375,7 @@ TEST(BundleInHostileFolder, AnInputTooLargeForItsFormatIsRefusedBeforeItIsRead) 
     std::string errors;
   } cases[] = {
       {{"tanvo", "1.GIF", "1.GIF", "1.GIF"},
-       "bundle: 1.GIF: is 3,000,000,000 bytes long; a picture holds at most 91,033\n"},
+       "bundle: 1.GIF: is 3,000,000,000 bytes long; a picture file holds at most 16,777,216\n"},
       {{"songs", "1.GIF"},
        "bundle: 1.GIF: is 3,000,000,000 bytes long; a song holds at most 32,767\n"},
       {{"check", "--kind", "songs", "BIG.BND"},

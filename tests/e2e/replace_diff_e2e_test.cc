@@ -7,11 +7,14 @@
 #include <functional>
 #include <map>
 
+#include "bundle/gif_codec.h"
+#include "bundle/png_writer.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
 #include "convert/archive_registry.h"
 #include "support/archive_bytes.h"
 #include "support/failure_matchers.h"
+#include "support/palette_images.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -130,6 +133,52 @@ TEST(ReplaceEndToEnd, APictureRefusedChangesNothing) {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"NEW.GIF", "TANVO.BND"}));
     EXPECT_EQ(folder.read("TANVO.BND"), archive);
   }
+}
+
+// A PNG for a picture goes in as the GIF that giflib encodes from it, with
+// the PNG's indices and palette; one whose GIF does not fit is refused with
+// the GIF's size, and nothing is written.
+TEST(ReplaceEndToEnd, APictureFromAPngIsTheGifGiflibEncodes) {
+  IndexedImage image{40, 24, Bytes(768), Bytes(40 * 24)};
+  for (std::size_t i = 0; i < image.palette.size(); ++i) {
+    image.palette[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = static_cast<std::uint8_t>(i % 256);  // every index, up to 255
+  }
+  const Bytes gif = encodeGif87a(image);
+  TempDir folder;
+  const Bytes archive = sampleArchive(ArchiveKind::Tanvo).bytes;
+  folder.write("TANVO.BND", archive);
+  folder.write("NEW.PNG", encodeIndexedPng(image));
+  const RunResult result = runBundle(folder.path(), {"replace", "TANVO.BND", "1=NEW.PNG"});
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.errors, "bundle: NEW.PNG: 8-bit indexed, 40 x 24, encoded as a GIF of " +
+                               withThousands(std::ssize(gif)) + " bytes\n");
+  Files files = debundled(knownArchive(ArchiveKind::Tanvo), folder.read("TANVO.BND"));
+  const GifReading reading = readGif(files["1.GIF"]);
+  ASSERT_TRUE(reading.image) << reading.fault;
+  EXPECT_EQ(reading.image->width, 40);
+  EXPECT_EQ(reading.image->height, 24);
+  EXPECT_EQ(reading.image->pixels, image.pixels);
+  EXPECT_EQ(reading.image->palette, image.palette);
+
+  // 128 x 128 pixels of noise in many colours: too large a GIF for picture 1.
+  Bytes noise(128 * 128 * 3);
+  std::uint32_t state = 1;
+  for (std::uint8_t& v : noise)
+    v = static_cast<std::uint8_t>((state = state * 1103515245 + 12345) >> 16);
+  const Bytes noiseGif = encodeGif87a(indexColours(128, 128, noise));
+  folder.write("TANVO.BND", archive);
+  folder.write("NEW.PNG", rgbPngFile(128, 128, noise));
+  const RunResult refused = runBundle(folder.path(), {"replace", "TANVO.BND", "1=NEW.PNG"});
+  const std::int64_t size = std::ssize(noiseGif);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.errors,
+            "bundle: NEW.PNG: 8-bit RGB, 128 x 128, encoded as a GIF of " + withThousands(size) +
+                " bytes\nbundle: NEW.PNG encoded as a GIF: is " + withThousands(size) + " bytes, " +
+                withThousands(size - 7649) + " bytes more than picture 1 holds (7,649)\n");
+  EXPECT_EQ(folder.read("TANVO.BND"), archive);
 }
 
 // A record written with LF line ends goes in as the story command packs a

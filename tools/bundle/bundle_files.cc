@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "convert/block_decoder.h"
-#include "convert/picture_extractor.h"
 #include "convert/wall_board_converter.h"
 #include "fileio/byte_buffer.h"
 
@@ -234,11 +233,10 @@ InputLimit plainFileLimit(ArchiveKind kind) {
       // An audio file of about 3 seconds at the highest rates, in many
       // channels, with room for the tags and pictures that such files carry.
       return limitOf(1 << 26, "a sound file holds at most ");
-    case ArchiveKind::Tanvo: {
-      int largest = 0;
-      for (const Picture& picture : kPictures) largest = std::max(largest, pictureSize(picture));
-      return limitOf(static_cast<std::uint64_t>(largest), "a picture holds at most ");
-    }
+    case ArchiveKind::Tanvo:
+      // A GIF, or a PNG that bundle encodes as one: the size of the GIF is
+      // checked against its place once it is made.
+      return limitOf(16 << 20, "a picture file holds at most ");
   }
   return limitOf(0, "");
 }

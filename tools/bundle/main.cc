@@ -29,6 +29,7 @@
 #ifdef BUNDLE_PNG_INPUT
 #include "bundle/image_files.h"
 #include "bundle/image_import.h"
+#include "bundle/picture_import.h"
 #endif
 #ifdef BUNDLE_REPLACE
 #include "bundle/entry_replacement.h"
@@ -138,6 +139,11 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
     if (kind == ArchiveKind::Story) {
       inputs[0] = storyToPack(std::move(inputs[0]), call.keepLoneLf, std::cerr);
     }
+#ifdef BUNDLE_PNG_INPUT
+    if (kind == ArchiveKind::Tanvo) {
+      for (InputFile& input : inputs) input = pictureFromPng(std::move(input), std::cerr);
+    }
+#endif
     const Bytes archive = packArchive(kind, inputs, {call.exact, &std::cerr});
     const std::string_view name = knownArchive(kind).archiveName;
     writeFile(call.output ? Path(*call.output) : Path(std::string(name)), archive, call.force);
@@ -249,6 +255,7 @@ int replace(const Invocation& call) {
     if (known.kind == ArchiveKind::Walls || known.kind == ArchiveKind::Boards) {
       input = import(std::move(input));
     }
+    if (known.kind == ArchiveKind::Tanvo) input = pictureFromPng(std::move(input), std::cerr);
     changes.push_back({entry, std::move(input)});
   }
   for (const std::string& song : call.added) edits.added.push_back(readInput(song, limit));
@@ -513,7 +520,8 @@ const Command kCommands[] = {
      kSoundsOptions, packing(ArchiveKind::Sounds, 1, kAnyNumber)},
     {"tanvo", "tanvo 1.GIF 2.GIF 3.GIF", "Packs the three pictures into TANVO.BND.",
      "Each a GIF that giflib reads, stored as given and padded to its fixed size;\n"
-     "debundle writes each back with the signature GIF87a.",
+     "debundle writes each back with the signature GIF87a. A PNG of any size is\n"
+     "encoded as a GIF87a by giflib (its colours indexed, exactly up to 256).",
      kPackOptions, packing(ArchiveKind::Tanvo, kPictures.size(), kPictures.size())},
     {"unpack", "unpack [GAMEDIR]", "Unpacks every archive of a game folder.",
      "Each archive in GAMEDIR (this folder without one), named in any case, into\n"
@@ -556,10 +564,10 @@ const Command kCommands[] = {
      "ENTRY=FILE: an image's number (from 0) and a 64 x 64 PNG or 4,096 raw bytes\n"
      "(a PNG's colours matched as bundle walls does), a sound's name and an audio\n"
      "file (converted as the sounds command does), a song's name and a .TUN file, a\n"
-     "picture's number (1 to 3) and a GIF, or a story record's number (from 0) and\n"
-     "its text. ARCHIVE may also be WALLS.DAT or BOARDS.DAT. The result is unpacked\n"
-     "in memory and every other entry proven unchanged before anything is written;\n"
-     "without -o, ARCHIVE is replaced whole.",
+     "picture's number (1 to 3) and a GIF or PNG (as bundle tanvo takes it), or a\n"
+     "story record's number (from 0) and its text. ARCHIVE may also be WALLS.DAT or\n"
+     "BOARDS.DAT. The result is unpacked in memory and every other entry proven\n"
+     "unchanged before anything is written; without -o, ARCHIVE is replaced whole.",
      kReplaceOptions, replace},
 #endif
     {"diff",

@@ -37,10 +37,6 @@ Bytes paddedPicture(const InputFile& gif, std::size_t index) {
       index);
 }
 
-Bytes paddedPicture(std::string_view name, const IndexedImage& image, std::size_t index) {
-  return padded(name, "encoded as a GIF by giflib is ", encodeGif87a(image), index);
-}
-
 Bytes packPictures(std::span<const InputFile> pictures) {
   if (pictures.size() != kPictures.size()) {
     raiseRefusal("tanvo takes exactly three pictures, 1.GIF, 2.GIF and 3.GIF");

@@ -4,9 +4,7 @@
 
 #include <cstddef>
 #include <span>
-#include <string_view>
 
-#include "bundle/indexed_image.h"
 #include "bundle/packing.h"
 
 namespace debundle {
@@ -19,11 +17,6 @@ namespace debundle {
 // not fit; a GIF too large is not encoded again, which would gain little
 // and could drop what its maker put in (frames, comments).
 Bytes paddedPicture(const InputFile& gif, std::size_t index);
-
-// An image made from pixels (a PNG's, say) as picture `index`: encoded by
-// giflib as a GIF87a and padded; refused when it does not fit. `name` is
-// the file the pixels came from.
-Bytes paddedPicture(std::string_view name, const IndexedImage& image, std::size_t index);
 
 Bytes packPictures(std::span<const InputFile> pictures);
 
