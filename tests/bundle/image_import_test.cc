@@ -26,11 +26,11 @@ Bytes greyRampPng(int colourType) {
   const int channels = colourType == PNG_COLOR_TYPE_GRAY  ? 1
                        : colourType == PNG_COLOR_TYPE_RGB ? 3
                                                           : 4;
-  PngSpec spec{.colourType = colourType, .bitDepth = 8};
+  PngLayout layout{.colourType = colourType, .bitDepth = 8};
   for (int p = 0; p < 4096; ++p) {
-    for (int c = 0; c < channels; ++c) spec.samples.push_back(c == 3 ? 255 : p % 256);
+    for (int c = 0; c < channels; ++c) layout.samples.push_back(c == 3 ? 255 : p % 256);
   }
-  return pngFile(spec);
+  return pngFile(layout);
 }
 
 Bytes greyRamp() {

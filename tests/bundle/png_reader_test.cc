@@ -36,58 +36,58 @@ std::uint16_t sampleOf(int p, int c, int colourType, int bitDepth) {
   return static_cast<std::uint16_t>(value & top);
 }
 
-PngSpec specOf(int colourType, int bitDepth) {
-  PngSpec spec{.colourType = colourType, .bitDepth = bitDepth};
+PngLayout layoutOf(int colourType, int bitDepth) {
+  PngLayout layout{.colourType = colourType, .bitDepth = bitDepth};
   for (int p = 0; p < kSide * kSide; ++p) {
     for (int c = 0; c < channelsOf(colourType); ++c) {
-      spec.samples.push_back(sampleOf(p, c, colourType, bitDepth));
+      layout.samples.push_back(sampleOf(p, c, colourType, bitDepth));
     }
   }
   if (colourType == PNG_COLOR_TYPE_PALETTE) {
     for (int i = 0; i < 1 << bitDepth; ++i) {
-      spec.palette.insert(spec.palette.end(),
-                          {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+      layout.palette.insert(layout.palette.end(),
+                            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
     }
   }
-  return spec;
+  return layout;
 }
 
 // A tRNS chunk: for indexed colour alphas that would make index 1
 // transparent; otherwise pixel 5's colour is the transparent one.
-PngSpec withTransparency(PngSpec spec) {
-  const int channels = channelsOf(spec.colourType);
-  if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-    spec.transparency = std::vector<std::uint16_t>{255, 0};
+PngLayout withTransparency(PngLayout layout) {
+  const int channels = channelsOf(layout.colourType);
+  if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+    layout.transparency = std::vector<std::uint16_t>{255, 0};
   } else {
-    spec.transparency = std::vector<std::uint16_t>(spec.samples.begin() + 5 * channels,
-                                                   spec.samples.begin() + 6 * channels);
+    layout.transparency = std::vector<std::uint16_t>(layout.samples.begin() + 5 * channels,
+                                                     layout.samples.begin() + 6 * channels);
   }
-  return spec;
+  return layout;
 }
 
-PngSpec interlaced(PngSpec spec) {
-  spec.interlaced = true;
-  return spec;
+PngLayout interlaced(PngLayout layout) {
+  layout.interlaced = true;
+  return layout;
 }
 
-// What the reader should give for `spec`: the indices, or each pixel's
+// What the reader should give for `layout`: the indices, or each pixel's
 // channels widened or cut to 8 bits, grey as three equal channels, and
 // black where alpha or the tRNS colour makes it transparent.
-Bytes expectedPixels(const PngSpec& spec) {
-  const int channels = channelsOf(spec.colourType);
-  if (spec.colourType == PNG_COLOR_TYPE_PALETTE)
-    return Bytes(spec.samples.begin(), spec.samples.end());
+Bytes expectedPixels(const PngLayout& layout) {
+  const int channels = channelsOf(layout.colourType);
+  if (layout.colourType == PNG_COLOR_TYPE_PALETTE)
+    return Bytes(layout.samples.begin(), layout.samples.end());
   const auto to8 = [&](std::uint16_t sample) {
-    if (spec.bitDepth == 16) return static_cast<std::uint8_t>(sample >> 8);
-    return static_cast<std::uint8_t>(sample * 255 / ((1 << spec.bitDepth) - 1));
+    if (layout.bitDepth == 16) return static_cast<std::uint8_t>(sample >> 8);
+    return static_cast<std::uint8_t>(sample * 255 / ((1 << layout.bitDepth) - 1));
   };
   Bytes pixels;
   for (int p = 0; p < kSide * kSide; ++p) {
-    const auto first = spec.samples.begin() + p * channels;
-    const int colourChannels = hasAlpha(spec.colourType) ? channels - 1 : channels;
-    bool shown = !hasAlpha(spec.colourType) || opaque(p);
-    if (spec.transparency) {
-      shown = !std::equal(first, first + colourChannels, spec.transparency->begin());
+    const auto first = layout.samples.begin() + p * channels;
+    const int colourChannels = hasAlpha(layout.colourType) ? channels - 1 : channels;
+    bool shown = !hasAlpha(layout.colourType) || opaque(p);
+    if (layout.transparency) {
+      shown = !std::equal(first, first + colourChannels, layout.transparency->begin());
     }
     for (int c = 0; c < 3; ++c) {
       pixels.push_back(shown ? to8(first[colourChannels == 1 ? 0 : c]) : 0);
@@ -98,57 +98,59 @@ Bytes expectedPixels(const PngSpec& spec) {
 
 TEST(PngReader, ReadsEveryColourTypeAndBitDepth) {
   const struct {
-    PngSpec spec;
+    PngLayout layout;
     std::string colours;
   } cases[] = {
-      {specOf(PNG_COLOR_TYPE_PALETTE, 1), "1-bit indexed"},
-      {specOf(PNG_COLOR_TYPE_PALETTE, 2), "2-bit indexed"},
-      {interlaced(specOf(PNG_COLOR_TYPE_PALETTE, 4)), "4-bit indexed"},
-      {specOf(PNG_COLOR_TYPE_PALETTE, 8), "8-bit indexed"},
+      {layoutOf(PNG_COLOR_TYPE_PALETTE, 1), "1-bit indexed"},
+      {layoutOf(PNG_COLOR_TYPE_PALETTE, 2), "2-bit indexed"},
+      {interlaced(layoutOf(PNG_COLOR_TYPE_PALETTE, 4)), "4-bit indexed"},
+      {layoutOf(PNG_COLOR_TYPE_PALETTE, 8), "8-bit indexed"},
       // Indices are kept, whatever their alpha.
-      {withTransparency(specOf(PNG_COLOR_TYPE_PALETTE, 8)), "8-bit indexed"},
-      {specOf(PNG_COLOR_TYPE_GRAY, 1), "1-bit grey"},
-      {specOf(PNG_COLOR_TYPE_GRAY, 2), "2-bit grey"},
-      {specOf(PNG_COLOR_TYPE_GRAY, 4), "4-bit grey"},
-      {specOf(PNG_COLOR_TYPE_GRAY, 8), "8-bit grey"},
-      {specOf(PNG_COLOR_TYPE_GRAY, 16), "16-bit grey"},
-      {withTransparency(specOf(PNG_COLOR_TYPE_GRAY, 8)), "8-bit grey with a transparent colour"},
-      {specOf(PNG_COLOR_TYPE_GRAY_ALPHA, 8), "8-bit grey with alpha"},
-      {specOf(PNG_COLOR_TYPE_GRAY_ALPHA, 16), "16-bit grey with alpha"},
-      {specOf(PNG_COLOR_TYPE_RGB, 8), "8-bit RGB"},
-      {interlaced(specOf(PNG_COLOR_TYPE_RGB, 8)), "8-bit RGB"},
-      {specOf(PNG_COLOR_TYPE_RGB, 16), "16-bit RGB"},
-      {withTransparency(specOf(PNG_COLOR_TYPE_RGB, 8)), "8-bit RGB with a transparent colour"},
-      {specOf(PNG_COLOR_TYPE_RGB_ALPHA, 8), "8-bit RGB with alpha"},
-      {specOf(PNG_COLOR_TYPE_RGB_ALPHA, 16), "16-bit RGB with alpha"},
+      {withTransparency(layoutOf(PNG_COLOR_TYPE_PALETTE, 8)), "8-bit indexed"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY, 1), "1-bit grey"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY, 2), "2-bit grey"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY, 4), "4-bit grey"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY, 8), "8-bit grey"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY, 16), "16-bit grey"},
+      {withTransparency(layoutOf(PNG_COLOR_TYPE_GRAY, 8)), "8-bit grey with a transparent colour"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY_ALPHA, 8), "8-bit grey with alpha"},
+      {layoutOf(PNG_COLOR_TYPE_GRAY_ALPHA, 16), "16-bit grey with alpha"},
+      {layoutOf(PNG_COLOR_TYPE_RGB, 8), "8-bit RGB"},
+      {interlaced(layoutOf(PNG_COLOR_TYPE_RGB, 8)), "8-bit RGB"},
+      {layoutOf(PNG_COLOR_TYPE_RGB, 16), "16-bit RGB"},
+      {withTransparency(layoutOf(PNG_COLOR_TYPE_RGB, 8)), "8-bit RGB with a transparent colour"},
+      {layoutOf(PNG_COLOR_TYPE_RGB_ALPHA, 8), "8-bit RGB with alpha"},
+      {layoutOf(PNG_COLOR_TYPE_RGB_ALPHA, 16), "16-bit RGB with alpha"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.colours + (c.spec.interlaced ? ", interlaced" : ""));
-    const PngImage image = readPng({"T.PNG", pngFile(c.spec)}, kSide, kSide);
-    const bool indexed = c.spec.colourType == PNG_COLOR_TYPE_PALETTE;
+    SCOPED_TRACE(c.colours + (c.layout.interlaced ? ", interlaced" : ""));
+    const PngImage image = readPng({"T.PNG", pngFile(c.layout)}, kSide, kSide);
+    const bool indexed = c.layout.colourType == PNG_COLOR_TYPE_PALETTE;
     EXPECT_EQ(image.indexed, indexed);
-    EXPECT_EQ(image.composited, !indexed && (hasAlpha(c.spec.colourType) || c.spec.transparency));
+    EXPECT_EQ(image.composited,
+              !indexed && (hasAlpha(c.layout.colourType) || c.layout.transparency));
     EXPECT_EQ(image.colours, c.colours);
-    EXPECT_EQ(image.pixels, expectedPixels(c.spec));
+    EXPECT_EQ(image.pixels, expectedPixels(c.layout));
   }
 }
 
 // Alpha between none and all: libpng's blend with black.
 TEST(PngReader, CompositesPartialAlphaOverBlack) {
-  PngSpec spec{.width = 64, .height = 64, .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .bitDepth = 8};
+  PngLayout layout{
+      .width = 64, .height = 64, .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .bitDepth = 8};
   for (int p = 0; p < kSide * kSide; ++p)
-    spec.samples.insert(spec.samples.end(), {200, 100, 50, 128});
-  const PngImage image = readPng({"T.PNG", pngFile(spec)}, kSide, kSide);
+    layout.samples.insert(layout.samples.end(), {200, 100, 50, 128});
+  const PngImage image = readPng({"T.PNG", pngFile(layout)}, kSide, kSide);
   EXPECT_EQ(Bytes(image.pixels.begin(), image.pixels.begin() + 3), (Bytes{100, 50, 25}));
 }
 
 TEST(PngReader, Refusals) {
-  const Bytes good = pngFile(specOf(PNG_COLOR_TYPE_RGB, 8));
-  PngSpec small = specOf(PNG_COLOR_TYPE_GRAY, 8);
+  const Bytes good = pngFile(layoutOf(PNG_COLOR_TYPE_RGB, 8));
+  PngLayout small = layoutOf(PNG_COLOR_TYPE_GRAY, 8);
   small.width = 32;
   small.height = 48;
   small.samples.resize(32 * 48);
-  PngSpec wide = small;
+  PngLayout wide = small;
   wide.width = 70000;
   wide.height = 1;
   wide.samples.assign(70000, 9);
@@ -175,24 +177,24 @@ TEST(PngReader, Refusals) {
 // A picture's PNG may have any size up to a limit, checked before its
 // pixels are read; an indexed one brings its palette as stored.
 TEST(PngReader, ReadsAnySizeUpToALimit) {
-  PngSpec spec = specOf(PNG_COLOR_TYPE_PALETTE, 8);
-  spec.width = 32;
-  spec.height = 48;
-  spec.samples.resize(32 * 48);
-  const InputFile file{"P.PNG", pngFile(spec)};
+  PngLayout layout = layoutOf(PNG_COLOR_TYPE_PALETTE, 8);
+  layout.width = 32;
+  layout.height = 48;
+  layout.samples.resize(32 * 48);
+  const InputFile file{"P.PNG", pngFile(layout)};
   const PngImage image = readPngUpTo(file, 32 * 48);
   EXPECT_EQ(image.width, 32);
   EXPECT_EQ(image.height, 48);
-  EXPECT_EQ(image.pixels, Bytes(spec.samples.begin(), spec.samples.end()));
-  EXPECT_EQ(image.palette, spec.palette);
+  EXPECT_EQ(image.pixels, Bytes(layout.samples.begin(), layout.samples.end()));
+  EXPECT_EQ(image.palette, layout.palette);
   EXPECT_EQ(refusalOf([&] { readPngUpTo(file, 32 * 48 - 1); }),
             "P.PNG: is 32 x 48 pixels; at most 1,535 pixels are read");
-  EXPECT_EQ(readPngPalette(file), spec.palette);
-  EXPECT_EQ(readPngPalette({"R.PNG", pngFile(specOf(PNG_COLOR_TYPE_GRAY, 8))}), Bytes{});
+  EXPECT_EQ(readPngPalette(file), layout.palette);
+  EXPECT_EQ(readPngPalette({"R.PNG", pngFile(layoutOf(PNG_COLOR_TYPE_GRAY, 8))}), Bytes{});
 }
 
 TEST(PngReader, KnowsAPngByItsSignature) {
-  EXPECT_TRUE(isPng(pngFile(specOf(PNG_COLOR_TYPE_GRAY, 8))));
+  EXPECT_TRUE(isPng(pngFile(layoutOf(PNG_COLOR_TYPE_GRAY, 8))));
   EXPECT_TRUE(isPng(Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
   EXPECT_FALSE(isPng(Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A}));
   EXPECT_FALSE(isPng(Bytes(4096, 0x89)));

@@ -10,7 +10,7 @@
 
 namespace debundle::testing {
 
-struct PngSpec {
+struct PngLayout {
   int width = 64;
   int height = 64;
   int colourType;  // PNG_COLOR_TYPE_...
@@ -24,7 +24,7 @@ struct PngSpec {
   bool interlaced = false;
 };
 
-Bytes pngFile(const PngSpec& spec);
+Bytes pngFile(const PngLayout& layout);
 
 // The samples a pixel of the colour type has: 1 to 4.
 int channelsOf(int colourType);
