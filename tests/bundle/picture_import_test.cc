@@ -67,6 +67,12 @@ TEST(PictureImport, OtherFilesPassAsTheyAre) {
               pictureFromPng({"CUT.PNG", Bytes(png.begin(), png.begin() + 40)}, notes);
             }),
             "CUT.PNG: cannot be read as a PNG: the file ends early");
+  // As wide as a GIF cannot say, though small enough to read.
+  const Bytes wide = rgbPngFile(70000, 1, Bytes(70000 * 3, 9));
+  EXPECT_EQ(refusalOf([&] {
+              pictureFromPng({"WIDE.PNG", wide}, notes);
+            }),
+            "WIDE.PNG: is 70000 x 1 pixels; a GIF is at most 65,535 pixels wide and high");
 }
 
 }  // namespace

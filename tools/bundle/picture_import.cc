@@ -9,6 +9,12 @@ namespace debundle {
 InputFile pictureFromPng(InputFile file, std::ostream& notes) {
   if (!isPng(file.bytes)) return file;
   PngImage png = readPngUpTo(file, kMaxGifScreenPixels);
+  // A GIF keeps each side in 16 bits.
+  constexpr int kGifSide = 65535;
+  if (png.width > kGifSide || png.height > kGifSide) {
+    refuse(file.name, "is " + std::to_string(png.width) + " x " + std::to_string(png.height) +
+                          " pixels; a GIF is at most 65,535 pixels wide and high");
+  }
   IndexedImage image;
   if (png.indexed) {
     png.palette.resize(kPaletteSize, 0);
