@@ -373,7 +373,7 @@ TEST(SoundPacker, RefusesWavesOtherThanTheSoundsOwn) {
       {"longer than a buffer",
        ArchiveKind::Sounds,
        {{"F.WAV", large}},
-       "F.WAV: holds 32,768 samples; a sound holds at most 32,767"},
+       "F.WAV: lasts 2.98 s; a sound holds at most 2.97 s (32,767 samples at 11,025 Hz)"},
       {"34 sounds", ArchiveKind::Sounds, tooMany, "EXTRA.WAV: is sound 34; debundle names only 33"},
       {"a sound whose places before it are not all given",
        ArchiveKind::Sounds,

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bundle/sound_packer.h"
 #include "convert/sound_format.h"
 #include "fileio/byte_buffer.h"
 
@@ -119,26 +120,9 @@ std::string describe(const SF_INFO& info) {
          withThousands(info.samplerate) + " Hz";
 }
 
-// Seconds to the hundredth, rounded up or down.
-std::string seconds(double value, double (*round)(double)) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f s", round(value * 100) / 100);
-  return text;
-}
-
-[[noreturn]] void refuseDuration(const InputFile& audio, std::string_view lasts) {
-  refuse(audio.name, std::string(lasts) + "; a sound holds at most " +
-                         seconds(static_cast<double>(kMostSamples) / kSampleRate, std::floor) +
-                         " (" + withThousands(kMostSamples) + " samples at " +
-                         withThousands(kSampleRate) + " Hz)");
-}
-
-[[noreturn]] void refuseFrames(const InputFile& audio, std::int64_t frames, int rate) {
-  refuseDuration(audio, "lasts " + seconds(static_cast<double>(frames) / rate, std::ceil));
-}
-
 // The mean of the channels of every frame, clipped to -1 to 1 (a float
-// file may hold more, and not-a-number, taken as silence). More than
+// file may hold more; a channel's not-a-number or infinity counts as
+// silence). More than
 // `most` frames are refused without being kept, whatever the header said.
 std::vector<float> monoFrames(SNDFILE* file, const SF_INFO& info, const InputFile& audio,
                               std::int64_t most) {
@@ -184,8 +168,8 @@ std::vector<float> resampled(const std::vector<float>& mono, int rate, const Inp
 }
 
 // Unsigned 8-bit samples, 128 for silence. Triangular dither of one step
-// either way decorrelates the rounding from the signal; samples already
-// on the 8-bit steps are taken as they are.
+// either way decorrelates the rounding from the signal; without `dither`
+// (8-bit input, already on the steps) each sample is only rounded.
 Bytes quantised(const std::vector<float>& mono, bool dither) {
   std::mt19937 random(kDitherSeed);
   const auto uniform = [&] { return static_cast<double>(random()) / 4294967296.0; };

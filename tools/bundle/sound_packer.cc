@@ -1,6 +1,8 @@
 #include "bundle/sound_packer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -70,14 +72,31 @@ std::optional<Bytes> ownFormSamples(const InputFile& wave) {
                          decodeInt16(f + 12) == 1 && decodeInt16(f + 14) == 8;
   if (!canonical) return std::nullopt;
   if (data->size > static_cast<std::size_t>(ByteBuffer::kMaxSize)) {
-    refuse(wave.name, "holds " + withThousands(static_cast<std::int64_t>(data->size)) +
-                          " samples; a sound holds at most " + withThousands(ByteBuffer::kMaxSize));
+    refuseFrames(wave, static_cast<std::int64_t>(data->size), kSampleRate);
   }
   const auto begin = file.begin() + static_cast<std::ptrdiff_t>(data->start);
   return Bytes(begin, begin + static_cast<std::ptrdiff_t>(data->size));
 }
 
 }  // namespace
+
+std::string seconds(double value, double (*round)(double)) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", round(value * 100) / 100);
+  return text;
+}
+
+void refuseDuration(const InputFile& sound, std::string_view lasts) {
+  constexpr std::int64_t kMostSamples = ByteBuffer::kMaxSize;
+  refuse(sound.name, std::string(lasts) + "; a sound holds at most " +
+                         seconds(static_cast<double>(kMostSamples) / kSampleRate, std::floor) +
+                         " (" + withThousands(kMostSamples) + " samples at " +
+                         withThousands(kSampleRate) + " Hz)");
+}
+
+void refuseFrames(const InputFile& sound, std::int64_t frames, int rate) {
+  refuseDuration(sound, "lasts " + seconds(static_cast<double>(frames) / rate, std::ceil));
+}
 
 Bytes soundSamples(const InputFile& sound, [[maybe_unused]] const SoundReading& reading) {
   const Bytes& file = sound.bytes;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "bundle/packing.h"
@@ -29,12 +30,28 @@ struct SoundReading {
 };
 
 // The extensions of the audio files that are taken for a sound named
-// after it (BARK.FLAC for BARK.WAV): a folder's sounds.
+// after it (BARK.FLAC for BARK.WAV): a folder's sounds. Without the audio
+// libraries, WAV files alone.
+#ifdef BUNDLE_AUDIO_CONVERSION
 inline constexpr std::array<std::string_view, 5> kSoundExtensions{".WAV", ".FLAC", ".OGG", ".AIFF",
                                                                   ".AIF"};
+#else
+inline constexpr std::array<std::string_view, 1> kSoundExtensions{".WAV"};
+#endif
 
 // The samples of a sound file, or a refusal naming what it is instead.
 Bytes soundSamples(const InputFile& sound, const SoundReading& reading);
+
+// Seconds to the hundredth, rounded by `round` (std::ceil, std::floor):
+// "2.97 s".
+std::string seconds(double value, double (*round)(double));
+
+// Refuses a sound as too long: "NAME: LASTS; a sound holds at most 2.97 s
+// (32,767 samples at 11,025 Hz)", LASTS such as "lasts 3.64 s".
+[[noreturn]] void refuseDuration(const InputFile& sound, std::string_view lasts);
+
+// refuseDuration of `frames` at `rate` Hz, the duration rounded up.
+[[noreturn]] void refuseFrames(const InputFile& sound, std::int64_t frames, int rate);
 
 Bytes packSounds(std::span<const InputFile> sounds, const SoundReading& reading);
 
