@@ -26,7 +26,7 @@
 #include "bundle/bundle_files.h"
 #include "bundle/folder_commands.h"
 #include "bundle/game_folder.h"
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
 #include "bundle/image_files.h"
 #include "bundle/image_import.h"
 #include "bundle/picture_import.h"
@@ -34,7 +34,7 @@
 #ifdef BUNDLE_REPLACE
 #include "bundle/entry_replacement.h"
 #endif
-#ifdef BUNDLE_PREVIEW
+#ifdef BUNDLE_PNG
 #include "bundle/archive_export.h"
 #include "bundle/palette_file.h"
 #include "bundle/png_writer.h"
@@ -101,11 +101,17 @@ void expectOperands(const Invocation& call, std::size_t least, std::size_t most)
   }
 }
 
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
+// --palette FILE, read.
+std::optional<Bytes> paletteOption(const Invocation& call) {
+  if (!call.palette) return std::nullopt;
+  return readPalette(readInput(*call.palette, paletteLimit()));
+}
+
 // --palette and --dither: how images read from PNG files are matched.
 ImageConversion conversionOf(const Invocation& call) {
   ImageConversion conversion;
-  if (call.palette) conversion.palette = readPalette(readInput(*call.palette, paletteLimit()));
+  if (const std::optional<Bytes> palette = paletteOption(call)) conversion.palette = *palette;
   conversion.dither = call.dither;
   return conversion;
 }
@@ -131,7 +137,7 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
     if (call.empty && !call.operands.empty()) refuseUsage("--empty takes no files");
     if (!call.empty) expectOperands(call, least, most);
     std::optional<std::vector<InputFile>> images;
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
     images = imageFolderInputs(kind, call);
 #endif
     std::vector<InputFile> inputs =
@@ -139,7 +145,7 @@ std::function<int(const Invocation&)> packing(ArchiveKind kind, std::size_t leas
     if (kind == ArchiveKind::Story) {
       inputs[0] = storyToPack(std::move(inputs[0]), call.keepLoneLf, std::cerr);
     }
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
     if (kind == ArchiveKind::Tanvo) {
       for (InputFile& input : inputs) input = pictureFromPng(std::move(input), std::cerr);
     }
@@ -209,7 +215,7 @@ std::function<int(const Invocation&)> onFolders(FolderCommand command) {
     const Path from = call.operands.empty() ? Path(".") : Path(call.operands[0]);
     const Path into = call.output ? Path(*call.output) : Path(".");
     FolderChoices choices{call.force, call.keepLoneLf, call.exact, {}};
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
     ImageImport import(conversionOf(call), std::cerr);
     choices.decodeImage = std::ref(import);
 #endif
@@ -243,6 +249,10 @@ int replace(const Invocation& call) {
   if (named.empty() && edits.empty() && call.added.empty()) {
     refuseUsage("replace needs ENTRY=FILE, or for songs --add, --remove or --rename");
   }
+  const bool images = known.kind == ArchiveKind::Walls || known.kind == ArchiveKind::Boards;
+  if (!images && (call.palette || call.dither)) {
+    refuse(name, "holds no images for --palette or --dither");
+  }
   const InputFile target = readInput(name, archiveLimit());
   ImageImport import(conversionOf(call), std::cerr);
   std::vector<EntryChange> changes;
@@ -252,9 +262,7 @@ int replace(const Invocation& call) {
     if (known.kind == ArchiveKind::Story) {
       input = storyToPack(std::move(input), call.keepLoneLf, std::cerr);
     }
-    if (known.kind == ArchiveKind::Walls || known.kind == ArchiveKind::Boards) {
-      input = import(std::move(input));
-    }
+    if (images) input = import(std::move(input));
     if (known.kind == ArchiveKind::Tanvo) input = pictureFromPng(std::move(input), std::cerr);
     changes.push_back({entry, std::move(input)});
   }
@@ -290,7 +298,7 @@ int diff(const Invocation& call) {
 
 // preview and export write PNG files, with libpng: a build without libpng
 // (the WebAssembly one) has neither command.
-#ifdef BUNDLE_PREVIEW
+#ifdef BUNDLE_PNG
 
 // A whole number from `least` to `most`, or a usage error naming the option.
 // Digits alone: no sign, no blanks.
@@ -313,11 +321,6 @@ EntryRange rangeOption(std::string_view option, std::string_view text) {
   const int first = numberOption(option, text.substr(0, dash), 0, most);
   if (dash == std::string_view::npos) return {first, first};
   return {first, numberOption(option, text.substr(dash + 1), 0, most)};
-}
-
-std::optional<Bytes> paletteOption(const Invocation& call) {
-  if (!call.palette) return std::nullopt;
-  return readPalette(readInput(*call.palette, paletteLimit()));
 }
 
 int preview(const Invocation& call) {
@@ -433,7 +436,7 @@ const std::array<const Option*, 15> kAllOptions{
     &kOutput, &kForce, &kKind,  &kColumns,    &kScale, &kOnly,   &kNumbers, &kPalette,
     &kDither, &kExact, &kEmpty, &kKeepLoneLf, &kAdd,   &kRemove, &kRename};
 const std::array<const Option*, 2> kPackOptions{&kOutput, &kForce};
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
 const std::array<const Option*, 4> kImagePackOptions{&kOutput, &kForce, &kPalette, &kDither};
 #else
 const auto& kImagePackOptions = kPackOptions;
@@ -442,7 +445,7 @@ const std::array<const Option*, 3> kStoryOptions{&kOutput, &kForce, &kKeepLoneLf
 const std::array<const Option*, 3> kFileListOptions{&kOutput, &kForce, &kEmpty};
 const std::array<const Option*, 4> kSoundsOptions{&kOutput, &kForce, &kEmpty, &kExact};
 const std::array<const Option*, 2> kUnpackOptions{&kFolderOutput, &kForce};
-#ifdef BUNDLE_PNG_INPUT
+#ifdef BUNDLE_PNG
 const std::array<const Option*, 6> kFolderPackOptions{&kFolderOutput, &kForce,   &kKeepLoneLf,
                                                       &kExact,        &kPalette, &kDither};
 #else
@@ -450,7 +453,7 @@ const std::array<const Option*, 4> kFolderPackOptions{&kFolderOutput, &kForce, &
                                                       &kExact};
 #endif
 const std::array<const Option*, 1> kSampleOptions{&kForce};
-#ifdef BUNDLE_PREVIEW
+#ifdef BUNDLE_PNG
 const std::array<const Option*, 7> kPreviewOptions{&kOutput, &kForce,   &kColumns, &kScale,
                                                    &kOnly,   &kNumbers, &kPalette};
 const std::array<const Option*, 3> kExportOptions{&kFolderOutput, &kForce, &kPalette};
@@ -462,7 +465,9 @@ const std::array<const Option*, 9> kReplaceOptions{&kReplaceOutput, &kForce,  &k
                                                    &kPalette,       &kDither, &kExact};
 #endif
 
-#ifdef BUNDLE_PNG_INPUT
+// The native build has libpng and the audio libraries, the WebAssembly one
+// neither.
+#ifdef BUNDLE_PNG
 constexpr std::string_view kImageFolderHelp =
     "Or a folder of the images as bundle export writes them: 000.png onwards, 64 x\n"
     "64 each, and for walls header.bin, the 1,024 bytes ahead of the images. An\n"
@@ -479,7 +484,7 @@ constexpr std::string_view kImageFolderHelp = "";
 constexpr std::string_view kPackDetails =
     "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
     "the order of SONGS.LST, then those it does not list in name order; sounds\n"
-    "placed by their names, as .WAV, .FLAC, .OGG, .AIFF or .AIF files.";
+    "placed by their names.";
 #endif
 
 struct Command {
@@ -533,7 +538,7 @@ const Command kCommands[] = {
      kFolderPackOptions, onFolders(packGame)},
     {"sample", "sample [DIR]", "Writes the six sample archives, of generated content.",
      "Into DIR, the current folder without one.", kSampleOptions, sample},
-#ifdef BUNDLE_PREVIEW
+#ifdef BUNDLE_PNG
     {"preview", "preview FILE", "Draws walls or boards as a PNG contact sheet.",
      "Reads WALLS.DAT or BOARDS.DAT, or WALLS.BND or BOARDS.BND decoded in memory, and\n"
      "writes its 64 x 64 images in a grid to FILE.png unless -o names it: an indexed\n"
