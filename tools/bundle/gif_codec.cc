@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <new>
 
 namespace debundle {
 namespace {
@@ -29,9 +30,15 @@ int readSource(GifFileType* gif, GifByteType* into, int count) {
   return static_cast<int>(got);
 }
 
+// A write that cannot grow the bytes is a short one, which giflib reports:
+// no C++ exception may pass through its frames.
 int appendToBytes(GifFileType* gif, const GifByteType* bytes, int count) {
   Bytes& out = *static_cast<Bytes*>(gif->UserData);
-  out.insert(out.end(), bytes, bytes + std::max(count, 0));
+  try {
+    out.insert(out.end(), bytes, bytes + std::max(count, 0));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return count;
 }
 

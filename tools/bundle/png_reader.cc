@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +16,7 @@ constexpr std::size_t kSignatureSize = 8;
 struct Reading {
   const Bytes& file;
   std::size_t at = 0;
-  std::string error = "";
+  char error[200] = "";  // no allocation within libpng's frames
 };
 
 void readFromMemory(png_structp png, png_bytep data, png_size_t length) {
@@ -28,7 +29,8 @@ void readFromMemory(png_structp png, png_bytep data, png_size_t length) {
 // libpng reports an error here and then jumps back to the setjmp of the
 // step that called it.
 void keepError(png_structp png, png_const_charp message) {
-  static_cast<Reading*>(png_get_error_ptr(png))->error = message;
+  auto* reading = static_cast<Reading*>(png_get_error_ptr(png));
+  std::snprintf(reading->error, sizeof reading->error, "%s", message);
   png_longjmp(png, 1);
 }
 
@@ -135,7 +137,9 @@ PngImage readPixels(const InputFile& file,
                     const std::function<void(png_uint_32, png_uint_32)>& checkSize) {
   Reading reading{file.bytes};
   const PngRead read(reading);
-  const auto unreadable = [&] { refuse(file.name, "cannot be read as a PNG: " + reading.error); };
+  const auto unreadable = [&] {
+    refuse(file.name, "cannot be read as a PNG: " + std::string(reading.error));
+  };
   if (!readInfo(read)) unreadable();
   const auto width = png_get_image_width(read.png(), read.info());
   const auto height = png_get_image_height(read.png(), read.info());
@@ -190,7 +194,7 @@ PngImage readPngUpTo(const InputFile& file, std::int64_t maxPixels) {
 Bytes readPngPalette(const InputFile& file) {
   Reading reading{file.bytes};
   const PngRead read(reading);
-  if (!readInfo(read)) refuse(file.name, "cannot be read as a PNG: " + reading.error);
+  if (!readInfo(read)) refuse(file.name, "cannot be read as a PNG: " + std::string(reading.error));
   return plteOf(read);
 }
 
