@@ -4,8 +4,11 @@
 
 #include "base/int_fields.h"
 #include "bundle/lzw_encoder.h"
+#include "bundle/palette_file.h"
+#include "bundle/png_writer.h"
 #include "bundle/sample_images.h"
 #include "bundle/sample_set.h"
+#include "convert/block_decoder.h"
 #include "convert/wall_board_format.h"
 #include "support/archive_bytes.h"
 #include "support/looping_blocks.h"
@@ -82,6 +85,16 @@ std::vector<Seed> seedCorpora() {
   addHostileShapes(seeds);
   for (InputFile& picture : samplePictures()) {
     seeds.push_back({std::string(kGifTarget), picture.name, std::move(picture.bytes)});
+  }
+  const Bytes walls = samplePlainFiles(ArchiveKind::Walls).front().bytes;
+  for (int j = 0; j < 4; ++j) {
+    const auto image = walls.begin() + kWalls.outputHeader + j * BlockDecoder::kImageSize;
+    seeds.push_back({std::string(kPngTarget), std::to_string(j) + ".png",
+                     encodeIndexedPng(
+                         {64, 64, greyPalette(), Bytes(image, image + BlockDecoder::kImageSize)})});
+  }
+  for (InputFile& sound : samplePlainFiles(ArchiveKind::Sounds)) {
+    seeds.push_back({std::string(kAudioTarget), sound.name, std::move(sound.bytes)});
   }
   return seeds;
 }
