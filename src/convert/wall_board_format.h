@@ -41,6 +41,7 @@ inline constexpr WallBoardVariant kBoards{
     "BOARDS.BND", "BOARDS.DAT", "Generating BOARDS.DAT...", 60, 0, 0};
 
 inline constexpr int kImageSize = BlockDecoder::kImageSize;
+inline constexpr int kImageSide = 64;       // an image is 64 x 64 pixels, row by row
 inline constexpr int kBlockLengthSize = 2;  // a length-table entry
 inline constexpr int kBlockHeadSize = 2;    // W, ahead of the code stream
 

@@ -4,13 +4,12 @@
 #include "bundle/archive_listing.h"
 #include "bundle/image_files.h"
 #include "bundle/unpacking.h"
-#include "convert/block_decoder.h"
+#include "convert/wall_board_format.h"
 
 namespace debundle {
 namespace {
 
-constexpr int kSide = 64;
-constexpr std::size_t kImage = BlockDecoder::kImageSize;
+constexpr auto kImage = static_cast<std::size_t>(kImageSize);
 
 EntryRange chosen(const std::string& source, int count, std::string_view what,
                   std::optional<EntryRange> range) {
@@ -26,7 +25,7 @@ Exported exportedImages(const std::string& source, const Images& images,
   Exported exported;
   for (int j = chose.first; j <= chose.last; ++j) {
     const auto start = images.bytes.begin() + static_cast<std::ptrdiff_t>(j * kImage);
-    exported.files.push_back({imageFileName(j), encodeIndexedPng({kSide, kSide, palette,
+    exported.files.push_back({imageFileName(j), encodeIndexedPng({kImageSide, kImageSide, palette,
                                                                   Bytes(start, start + kImage)})});
   }
   exported.what = counted(exported.files.size(), "image", "images");

@@ -6,14 +6,13 @@
 #include "base/ascii.h"
 #include "bundle/archive_listing.h"
 #include "bundle/unpacking.h"
-#include "convert/block_decoder.h"
 #include "convert/wall_board_converter.h"
+#include "convert/wall_board_format.h"
 
 namespace debundle {
 namespace {
 
-constexpr int kSide = 64;
-constexpr std::size_t kImage = BlockDecoder::kImageSize;
+constexpr auto kImage = static_cast<std::size_t>(kImageSize);
 
 // Digits 3 pixels wide and 5 high, each row's pixels the low 3 bits, the
 // leftmost the highest.
@@ -42,7 +41,7 @@ std::array<Label, kImage> labelOf(int number) {
   const int width = 1 + static_cast<int>(digits.size()) * (kDigitWidth + 1);
   for (int y = 0; y < kDigitHeight + 2; ++y) {
     for (int x = 0; x < width; ++x)
-      label[static_cast<std::size_t>(y * kSide + x)] = Label::Background;
+      label[static_cast<std::size_t>(y * kImageSide + x)] = Label::Background;
   }
   for (std::size_t d = 0; d < digits.size(); ++d) {
     const auto& rows = kDigits[static_cast<std::size_t>(digits[d] - '0')];
@@ -50,7 +49,7 @@ std::array<Label, kImage> labelOf(int number) {
       for (int x = 0; x < kDigitWidth; ++x) {
         if ((rows[static_cast<std::size_t>(y)] >> (kDigitWidth - 1 - x) & 1) != 0) {
           const int left = 1 + static_cast<int>(d) * (kDigitWidth + 1);
-          label[static_cast<std::size_t>((1 + y) * kSide + left + x)] = Label::Digit;
+          label[static_cast<std::size_t>((1 + y) * kImageSide + left + x)] = Label::Digit;
         }
       }
     }
@@ -127,7 +126,7 @@ IndexedImage drawSheet(const InputFile& source, const Bytes& images, const Sheet
   const int drawn = range.last - first + 1;
   const int columns = std::min(options.columns, drawn);
   const int rows = (drawn + columns - 1) / columns;
-  const int cell = kSide * options.scale;
+  const int cell = kImageSide * options.scale;
   const int gap = options.scale;  // one image pixel
   const std::uint8_t darkest = extremeEntry(options.palette, false);
   const std::uint8_t lightest = extremeEntry(options.palette, true);
@@ -143,7 +142,8 @@ IndexedImage drawSheet(const InputFile& source, const Bytes& images, const Sheet
     const int top = (i / columns) * (cell + gap);
     for (int y = 0; y < cell; ++y) {
       for (int x = 0; x < cell; ++x) {
-        const auto at = static_cast<std::size_t>((y / options.scale) * kSide + x / options.scale);
+        const auto at =
+            static_cast<std::size_t>((y / options.scale) * kImageSide + x / options.scale);
         const Label over = label[at];
         sheet.pixels[static_cast<std::size_t>(top + y) * width +
                      static_cast<std::size_t>(left + x)] = over == Label::None    ? image[at]

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "convert/wall_board_format.h"
+
 namespace debundle {
 
 using Image = std::vector<std::uint8_t>;
-
-constexpr int kImageSide = 64;
 
 // Every pixel the same: the run-heavy extreme.
 Image runImage(std::uint8_t value);
