@@ -169,7 +169,7 @@ std::vector<float> resampled(const std::vector<float>& mono, int rate, const Inp
 
 // Unsigned 8-bit samples, 128 for silence. Triangular dither of one step
 // either way decorrelates the rounding from the signal; without `dither`
-// (8-bit input, already on the steps) each sample is only rounded.
+// (8-bit input, already on the 8-bit levels) each sample is only rounded.
 Bytes quantised(const std::vector<float>& mono, bool dither) {
   std::mt19937 random(kDitherSeed);
   const auto uniform = [&] { return static_cast<double>(random()) / 4294967296.0; };
