@@ -102,6 +102,15 @@ void allocateAt(const Where& where, const std::function<void()>& allocate) {
   }
 }
 
+bool allocated(const std::function<void()>& allocate) {
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 #else  // Without exceptions: each catching frame and each allocation place
        // is a link in one chain on the stack, innermost first.
 
@@ -187,6 +196,11 @@ void allocateAt(const Where& where, const std::function<void()>& allocate) {
   Catcher place{nullptr, where, nullptr};
   const Linked linked(place);
   allocate();
+}
+
+bool allocated(const std::function<void()>& allocate) {
+  allocate();
+  return true;
 }
 
 #endif

@@ -103,6 +103,11 @@ int catchFailure(const std::function<int()>& run, const FailureCatch& handling);
 // space" at `where`.
 void allocateAt(const Where& where, const std::function<void()>& allocate);
 
+// Runs `allocate`: false where memory ran out, for a callback of a C
+// library, through whose frames no exception may pass. (Without exceptions
+// a lack of memory ends the program, as everywhere.)
+bool allocated(const std::function<void()>& allocate);
+
 // Raises `error` of a type that one frame catches, always with the same
 // handler `report` (which makes the exit status). Without exceptions the
 // report is made here, and the program ends with its status.

@@ -128,6 +128,15 @@ TEST(AllocateAt, ALackOfMemoryIsOutOfStringSpaceAtThePlace) {
   }
 }
 
+// A C library's callback learns of a lack of memory as a result, so that no
+// exception passes through the library's frames.
+TEST(Allocated, ALackOfMemoryIsFalseAndNothingEscapes) {
+  EXPECT_FALSE(allocated([] { throw std::bad_alloc(); }));
+  int calls = 0;
+  EXPECT_TRUE(allocated([&] { ++calls; }));
+  EXPECT_EQ(calls, 1);
+}
+
 struct Refusal {
   int status;
 };

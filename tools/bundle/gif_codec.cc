@@ -6,7 +6,8 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <new>
+
+#include "base/failure.h"
 
 namespace debundle {
 namespace {
@@ -34,12 +35,7 @@ int readSource(GifFileType* gif, GifByteType* into, int count) {
 // no C++ exception may pass through its frames.
 int appendToBytes(GifFileType* gif, const GifByteType* bytes, int count) {
   Bytes& out = *static_cast<Bytes*>(gif->UserData);
-  try {
-    out.insert(out.end(), bytes, bytes + std::max(count, 0));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return count;
+  return allocated([&] { out.insert(out.end(), bytes, bytes + std::max(count, 0)); }) ? count : 0;
 }
 
 struct CloseDecoder {

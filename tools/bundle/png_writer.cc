@@ -3,7 +3,8 @@
 #include <png.h>
 
 #include <array>
-#include <new>
+
+#include "base/failure.h"
 
 namespace debundle {
 namespace {
@@ -12,13 +13,9 @@ namespace {
 // exception may pass through its frames.
 void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* bytes = static_cast<Bytes*>(png_get_io_ptr(png));
-  bool grown = true;
-  try {
-    bytes->insert(bytes->end(), data, data + length);
-  } catch (const std::bad_alloc&) {
-    grown = false;
+  if (!allocated([&] { bytes->insert(bytes->end(), data, data + length); })) {
+    png_error(png, "out of memory");
   }
-  if (!grown) png_error(png, "out of memory");
 }
 
 void noFlush(png_structp) {}
