@@ -192,6 +192,11 @@ TEST(ImageImportEndToEnd, APngThatCannotBeTakenWritesNothing) {
     EXPECT_EQ(slashed(result.errors), c.errors);
     EXPECT_EQ(result.output, "");
   }
+  // The indices of a .DAT file take no palette: a usage error.
+  const RunResult dat = runBundle(folder.path(), {"walls", "Q/WALLS.DAT", "--dither"});
+  EXPECT_EQ(dat.exitStatus, 2);
+  EXPECT_EQ(dat.errors,
+            "bundle: --palette and --dither take a folder of PNG images\nTry 'bundle --help'.\n");
   EXPECT_EQ(before(), names);
   EXPECT_EQ(folder.read("WALLS.BND"), walls);
 }

@@ -119,8 +119,11 @@ ImageConversion conversionOf(const Invocation& call) {
 // Walls or boards from a folder of their images, as bundle export writes
 // them.
 std::optional<std::vector<InputFile>> imageFolderInputs(ArchiveKind kind, const Invocation& call) {
-  if ((kind != ArchiveKind::Walls && kind != ArchiveKind::Boards) || call.operands.size() != 1 ||
-      !isFolder(call.operands[0])) {
+  if (kind != ArchiveKind::Walls && kind != ArchiveKind::Boards) return std::nullopt;
+  if (call.operands.size() != 1 || !isFolder(call.operands[0])) {
+    // A .DAT file holds indices, which no palette changes.
+    if (call.palette || call.dither)
+      refuseUsage("--palette and --dither take a folder of PNG images");
     return std::nullopt;
   }
   ImageImport import(conversionOf(call), std::cerr);
