@@ -12,8 +12,6 @@
 namespace debundle {
 namespace {
 
-constexpr std::size_t kPaletteBytes = 3 * 256;
-
 // The bytes giflib reads, and whether it asked for more than they hold.
 struct Source {
   std::span<const std::uint8_t> bytes;
@@ -74,8 +72,8 @@ GifReading unread(const Source& source, int error) {
 
 // A colour table as a palette of 256 RGB entries, padded with black.
 Bytes paletteOf(std::span<const GifColorType> colours) {
-  Bytes palette(kPaletteBytes, 0);
-  for (std::size_t c = 0; c < std::min<std::size_t>(colours.size(), 256); ++c) {
+  Bytes palette(kPaletteSize, 0);
+  for (std::size_t c = 0; c < std::min(colours.size(), kPaletteEntries); ++c) {
     palette[3 * c] = colours[c].Red;
     palette[3 * c + 1] = colours[c].Green;
     palette[3 * c + 2] = colours[c].Blue;
@@ -93,7 +91,7 @@ std::optional<IndexedImage> exactColours(int width, int height, std::span<const 
     const std::array colour{rgb[i], rgb[i + 1], rgb[i + 2]};
     auto found = indices.find(colour);
     if (found == indices.end()) {
-      if (indices.size() == 256) return std::nullopt;
+      if (indices.size() == kPaletteEntries) return std::nullopt;
       found = indices.emplace(colour, static_cast<std::uint8_t>(indices.size())).first;
       colours.push_back({colour[0], colour[1], colour[2]});
     }
@@ -239,8 +237,8 @@ IndexedImage indexColours(int width, int height, std::span<const std::uint8_t> r
     for (std::size_t c = 0; c < 3; ++c) channels[c][i] = rgb[3 * i + c];
   }
   Bytes pixels(count);
-  std::array<GifColorType, 256> colours{};
-  int size = 256;
+  std::array<GifColorType, kPaletteEntries> colours{};
+  int size = static_cast<int>(kPaletteEntries);
   if (GifQuantizeBuffer(static_cast<unsigned>(width), static_cast<unsigned>(height), &size,
                         channels[0].data(), channels[1].data(), channels[2].data(), pixels.data(),
                         colours.data()) == GIF_ERROR) {

@@ -5,12 +5,10 @@
 // Grey (index i as i, i, i) when none is given.
 #pragma once
 
+#include "bundle/indexed_image.h"
 #include "bundle/packing.h"
 
 namespace debundle {
-
-inline constexpr std::size_t kPaletteEntries = 256;
-inline constexpr std::size_t kPaletteSize = 3 * kPaletteEntries;
 
 // 256 RGB entries, 0-255 each: from a PNG's PLTE (fewer entries padded
 // with black; a PNG without one refused), or from 768 bytes of RGB, either

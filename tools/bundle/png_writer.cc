@@ -54,7 +54,7 @@ bool writeImage(const PngWrite& write, const IndexedImage& image, const png_colo
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours, 256);
+  png_set_PLTE(png, info, colours, static_cast<int>(kPaletteEntries));
   png_write_info(png, info);
   const auto width = static_cast<std::size_t>(image.width);
   for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
@@ -67,7 +67,7 @@ bool writeImage(const PngWrite& write, const IndexedImage& image, const png_colo
 }  // namespace
 
 Bytes encodeIndexedPng(const IndexedImage& image) {
-  std::array<png_color, 256> colours{};
+  std::array<png_color, kPaletteEntries> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     colours[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
   }

@@ -45,7 +45,7 @@ Bytes soundSamples(int j) {
 }
 
 IndexedImage pattern(int width, int height, int kind) {
-  IndexedImage picture{width, height, Bytes(3 * 256), {}};
+  IndexedImage picture{width, height, Bytes(kPaletteSize), {}};
   for (int c = 0; c < 256; ++c) {
     picture.palette[static_cast<std::size_t>(3 * c)] = static_cast<std::uint8_t>(c);
     picture.palette[static_cast<std::size_t>(3 * c + 1)] = static_cast<std::uint8_t>(255 - c);
