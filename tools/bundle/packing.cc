@@ -1,5 +1,6 @@
 #include "bundle/packing.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "base/failure.h"
@@ -26,6 +27,12 @@ void raiseRefusal(const std::string& message) {
 std::string baseName(std::string_view path) {
   const auto slash = path.find_last_of("/\\");
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool hasText(const Bytes& bytes, std::size_t at, std::string_view text) {
+  return bytes.size() >= at && bytes.size() - at >= text.size() &&
+         std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 std::string withThousands(std::int64_t value) {

@@ -45,6 +45,9 @@ std::string baseName(std::string_view path);
 // "1,836,032": byte counts in messages.
 std::string withThousands(std::int64_t value);
 
+// Whether `bytes` hold `text` at offset `at`: a signature or a chunk name.
+bool hasText(const Bytes& bytes, std::size_t at, std::string_view text);
+
 // "1 file", "3 files": a count and the word for what it counts.
 std::string counted(std::size_t count, std::string_view one, std::string_view many);
 

@@ -12,12 +12,6 @@ namespace {
 constexpr int kSixBitTop = 63;
 constexpr std::string_view kGifSignatures[] = {"GIF87a", "GIF89a"};
 
-bool startsWith(const Bytes& bytes, std::string_view signature) {
-  return bytes.size() >= signature.size() &&
-         std::equal(signature.begin(), signature.end(), bytes.begin(),
-                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
 Bytes rawPalette(const InputFile& file) {
   if (file.bytes.size() != kPaletteSize) {
     refuse(file.name, "is " + withThousands(static_cast<std::int64_t>(file.bytes.size())) +
@@ -44,7 +38,7 @@ Bytes pngPalette(const InputFile& file) {
 Bytes readPalette(const InputFile& file) {
   if (isPng(file.bytes)) return pngPalette(file);
   for (std::string_view gif : kGifSignatures) {
-    if (startsWith(file.bytes, gif)) return decodeGif(file).palette;
+    if (hasText(file.bytes, 0, gif)) return decodeGif(file).palette;
   }
   return rawPalette(file);
 }

@@ -53,11 +53,6 @@ WaveChunks waveChunks(const InputFile& wave) {
   return chunks;
 }
 
-bool hasText(const Bytes& file, std::size_t at, std::string_view text) {
-  return file.size() >= at + text.size() &&
-         std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
 // The samples of a WAV file of the sounds' own form, as they are; nothing
 // for a WAV file of another form.
 std::optional<Bytes> ownFormSamples(const InputFile& wave) {
