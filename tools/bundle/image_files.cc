@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/ascii.h"
 #include "bundle/bundle_files.h"
 #include "bundle/game_folder.h"
 
