@@ -27,18 +27,16 @@
 #include "bundle/folder_commands.h"
 #include "bundle/game_folder.h"
 #ifdef BUNDLE_PNG
+#include "bundle/archive_export.h"
 #include "bundle/image_files.h"
 #include "bundle/image_import.h"
+#include "bundle/palette_file.h"
 #include "bundle/picture_import.h"
+#include "bundle/png_writer.h"
+#include "bundle/preview.h"
 #endif
 #ifdef BUNDLE_REPLACE
 #include "bundle/entry_replacement.h"
-#endif
-#ifdef BUNDLE_PNG
-#include "bundle/archive_export.h"
-#include "bundle/palette_file.h"
-#include "bundle/png_writer.h"
-#include "bundle/preview.h"
 #endif
 #include "bundle/sample_set.h"
 #include "bundle/story_line_ends.h"
