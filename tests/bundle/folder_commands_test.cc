@@ -261,6 +261,38 @@ TEST(PackGame, RefusalsWriteNothing) {
   EXPECT_EQ(folder.read("G/story.bnd"), sampleArchive(ArchiveKind::Story).bytes);
 }
 
+// Where PNGs can be read, a picture is looked for as 1.PNG too, and every
+// picture passes through the conversion; a build without one sees GIFs only.
+TEST(PackGame, TakesAPictureAsAPngWhereItCanReadOne) {
+  const std::vector<InputFile> pictures = samplePictures();
+  TempDir folder;
+  fs::create_directory(folder / "W");
+  folder.write("W/1.GIF", pictures[0].bytes);
+  folder.write("W/2.png", textBytes("stands for picture 2"));
+  folder.write("W/3.gif", pictures[2].bytes);
+  std::vector<std::string> converted;
+  FolderChoices choices;
+  choices.pictureFromPng = [&](InputFile file) {
+    converted.push_back(shortened(file.name, folder));
+    if (!file.name.ends_with(".png")) return file;
+    return InputFile{file.name + " encoded as a GIF", pictures[1].bytes};
+  };
+  const Told told = pack(folder, "W", "G", choices);
+  EXPECT_EQ(told.status, 0) << told.errors;
+  EXPECT_EQ(converted, (std::vector<std::string>{"T/W/1.GIF", "T/W/2.png", "T/W/3.gif"}));
+  EXPECT_EQ(folder.read("G/TANVO.BND"), sampleArchive(ArchiveKind::Tanvo).bytes);
+
+  EXPECT_EQ(pack(folder, "W", "G2").errors,
+            "bundle: T/W/2.GIF: no such file; TANVO.BND takes all 3 pictures\n");
+  fs::remove(folder / "W" / "3.gif");
+  EXPECT_EQ(pack(folder, "W", "G2", choices).errors,
+            "bundle: T/W/3.GIF: no such file (nor 3.PNG); TANVO.BND takes all 3 pictures\n");
+  folder.write("W/1.Png", {});
+  EXPECT_EQ(pack(folder, "W", "G2", choices).errors,
+            "bundle: T/W: holds both 1.GIF and 1.Png; a picture is packed from one of them\n");
+  EXPECT_FALSE(fs::exists(folder / "G2"));
+}
+
 // A songs archive of 22 names each written twice: 22 warnings, 20 shown.
 Bytes songsWrittenTwice() {
   std::vector<SongEntry> entries;

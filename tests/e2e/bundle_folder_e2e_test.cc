@@ -12,6 +12,9 @@
 #include <map>
 #include <span>
 
+#include "bundle/gif_codec.h"
+#include "bundle/indexed_image.h"
+#include "bundle/png_writer.h"
 #include "bundle/sample_set.h"
 #include "convert/archive_registry.h"
 #include "convert/picture_extractor.h"
@@ -129,6 +132,48 @@ TEST(BundleFolderEndToEnd, OneEntryChangedOfEachKindComesBackAsGiven) {
   const RunResult packed = runBundle(folder.path(), {"pack", "W", "-o", "G2"});
   ASSERT_EQ(packed.exitStatus, 0) << packed.errors;
   EXPECT_EQ(debundled(folder / "G2", folder / "D2"), withoutSongList(plain));
+}
+
+// A picture edited in a PNG editor packs from 2.PNG in its place, as the
+// GIF giflib encodes; with both 2.GIF and 2.PNG there nothing is written.
+TEST(BundleFolderEndToEnd, APictureMayComeBackAsAPng) {
+  IndexedImage image{40, 24, Bytes(kPaletteSize), Bytes(40 * 24)};
+  for (std::size_t i = 0; i < image.palette.size(); ++i) {
+    image.palette[i] = static_cast<std::uint8_t>(i * 5);
+  }
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    image.pixels[i] = static_cast<std::uint8_t>(i / 40 * 9);
+  }
+  TempDir folder;
+  ASSERT_EQ(runBundle(folder.path(), {"sample", "G"}).exitStatus, 0);
+  ASSERT_EQ(runBundle(folder.path(), {"unpack", "G", "-o", "W"}).exitStatus, 0);
+  const std::map<std::string, Bytes> plain = filesIn(folder / "W");
+  fs::remove(folder / "W" / "2.GIF");
+  folder.write("W/2.png", encodeIndexedPng(image));
+
+  const RunResult packed = runBundle(folder.path(), {"pack", "W", "-o", "G2"});
+  ASSERT_EQ(packed.exitStatus, 0) << packed.errors;
+  const std::string png = (fs::path("W") / "2.png").string();
+  const Bytes gif = encodeGif87a(image);
+  EXPECT_EQ(packed.errors, "bundle: " + png + ": 8-bit indexed, 40 x 24, encoded as a GIF of " +
+                               withThousands(std::ssize(gif)) + " bytes\n");
+  std::map<std::string, Bytes> unpacked = debundled(folder / "G2", folder / "D2");
+  const GifReading reading = readGif(unpacked["2.GIF"]);
+  ASSERT_TRUE(reading.image) << reading.fault;
+  EXPECT_EQ(reading.image->pixels, image.pixels);
+  EXPECT_EQ(reading.image->palette, image.palette);
+  unpacked.erase("2.GIF");
+  std::map<std::string, Bytes> others = withoutSongList(plain);
+  others.erase("2.GIF");
+  EXPECT_EQ(unpacked, others);
+
+  folder.write("W/2.GIF", plain.at("2.GIF"));
+  const RunResult both = runBundle(folder.path(), {"pack", "W", "-o", "G3"});
+  EXPECT_EQ(both.exitStatus, 1);
+  EXPECT_EQ(both.errors,
+            "bundle: W: holds both 2.GIF and 2.png; a picture is packed from one "
+            "of them\n");
+  EXPECT_FALSE(fs::exists(folder / "G3"));
 }
 
 struct Case {

@@ -141,10 +141,30 @@ std::vector<std::string> songsInOrder(const Path& folder, const FolderListing& l
   return ordered;
 }
 
+// "1.PNG" for "1.GIF".
+std::string pngNameOf(std::string_view gifName) {
+  return std::string(gifName.substr(0, gifName.rfind('.'))) + ".PNG";
+}
+
+// The file in the folder that stands for `picture`: 1.GIF, or where PNGs
+// can be read 1.PNG, in any case; refused when both are there.
+std::optional<std::string> pictureName(const Picture& picture, const Path& folder,
+                                       const FolderListing& listing, const FolderChoices& choices) {
+  const auto gif = listing.find(picture.fileName);
+  const auto png =
+      choices.pictureFromPng ? listing.find(pngNameOf(picture.fileName)) : std::nullopt;
+  if (gif && png) {
+    refuse(folder.string(),
+           "holds both " + *gif + " and " + *png + "; a picture is packed from " + "one of them");
+  }
+  return gif ? gif : png;
+}
+
 // The names of the plain files of `kind` in the folder, in the order its
 // packer takes them; nothing when the folder holds none of them.
 std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const Path& folder,
                                                    const FolderListing& listing,
+                                                   const FolderChoices& choices,
                                                    std::ostream& errors) {
   const KnownArchive& known = knownArchive(kind);
   switch (kind) {
@@ -181,7 +201,7 @@ std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const Path&
       std::vector<std::string> pictures;
       std::optional<std::string_view> missing;
       for (const Picture& picture : kPictures) {
-        if (const auto name = listing.find(picture.fileName)) {
+        if (const auto name = pictureName(picture, folder, listing, choices)) {
           pictures.push_back(*name);
         } else if (!missing) {
           missing = picture.fileName;
@@ -190,7 +210,9 @@ std::optional<std::vector<std::string>> plainNames(ArchiveKind kind, const Path&
       if (pictures.empty()) return std::nullopt;
       if (missing) {
         refuse((folder / upperCase(*missing)).string(),
-               "no such file; " + std::string(known.archiveName) + " takes all " +
+               "no such file" +
+                   (choices.pictureFromPng ? " (nor " + pngNameOf(*missing) + ")" : "") + "; " +
+                   std::string(known.archiveName) + " takes all " +
                    std::to_string(kPictures.size()) + " pictures");
       }
       return pictures;
@@ -225,7 +247,7 @@ std::optional<std::vector<InputFile>> plainFiles(ArchiveKind kind, const Path& f
   if (const auto images = imageFolderOf(kind, folder, listing, choices)) {
     return readImageFolder(*images, wallBoardVariant(kind), choices.decodeImage);
   }
-  const auto names = plainNames(kind, folder, listing, errors);
+  const auto names = plainNames(kind, folder, listing, choices, errors);
   if (!names) return std::nullopt;
   std::vector<InputFile> files;
   for (const std::string& name : *names) {
@@ -233,6 +255,9 @@ std::optional<std::vector<InputFile>> plainFiles(ArchiveKind kind, const Path& f
   }
   if (kind == ArchiveKind::Story) {
     files[0] = storyToPack(std::move(files[0]), choices.keepLoneLf, errors);
+  }
+  if (kind == ArchiveKind::Tanvo && choices.pictureFromPng) {
+    for (InputFile& file : files) file = choices.pictureFromPng(std::move(file));
   }
   return files;
 }

@@ -4,6 +4,7 @@
 // and what a user should notice on `errors`, and returns the exit status.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -22,6 +23,10 @@ struct FolderChoices {
   // Turns each file of a WALLS or BOARDS folder into its image; without
   // one (a build that reads no PNG) such folders are not looked for.
   ImageDecoder decodeImage = nullptr;
+  // A PNG given for a picture as the GIF the archive stores, anything else
+  // as it is; without one (a build that reads no PNG) 1.PNG to 3.PNG are
+  // not looked for.
+  std::function<InputFile(InputFile)> pictureFromPng = nullptr;
 };
 
 // Every archive in `game`, unpacked in memory by debundle itself, written
@@ -33,10 +38,10 @@ int unpackGame(const Path& game, const Path& into, const FolderChoices& choices,
 
 // Every archive whose plain files `folder` holds, packed into `game`; songs
 // in the song list's order, sounds placed by their names (any of
-// kSoundExtensions), each conversion told on `errors`, and walls or boards
-// from WALLS.DAT and BOARDS.DAT or from folders WALLS and BOARDS of their
-// images (image_files.h). All are packed in memory before the first is
-// written.
+// kSoundExtensions), pictures as 1.GIF or 1.PNG and so on, each conversion
+// told on `errors`, and walls or boards from WALLS.DAT and BOARDS.DAT or
+// from folders WALLS and BOARDS of their images (image_files.h). All are
+// packed in memory before the first is written.
 int packGame(const Path& folder, const Path& game, const FolderChoices& choices, std::ostream& out,
              std::ostream& errors);
 

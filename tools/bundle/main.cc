@@ -219,6 +219,9 @@ std::function<int(const Invocation&)> onFolders(FolderCommand command) {
 #ifdef BUNDLE_PNG
     ImageImport import(conversionOf(call), std::cerr);
     choices.decodeImage = std::ref(import);
+    choices.pictureFromPng = [](InputFile file) {
+      return pictureFromPng(std::move(file), std::cerr);
+    };
 #endif
     return command(from, into, choices, std::cout, std::cerr);
   };
@@ -477,9 +480,10 @@ constexpr std::string_view kImageFolderHelp =
 constexpr std::string_view kPackDetails =
     "Every archive whose plain files DIR (this folder without one) holds: songs in\n"
     "the order of SONGS.LST, then those it does not list in name order; sounds\n"
-    "placed by their names, as .WAV, .FLAC, .OGG, .AIFF or .AIF files; walls and\n"
-    "boards from WALLS.DAT and BOARDS.DAT, or from folders WALLS and BOARDS of\n"
-    "their images, as bundle walls DIR takes them.";
+    "placed by their names, as .WAV, .FLAC, .OGG, .AIFF or .AIF files; pictures\n"
+    "as 1.GIF or 1.PNG, and so on; walls and boards from WALLS.DAT and BOARDS.DAT,\n"
+    "or from folders WALLS and BOARDS of their images, as bundle walls DIR takes\n"
+    "them.";
 #else
 constexpr std::string_view kImageFolderHelp = "";
 constexpr std::string_view kPackDetails =
