@@ -11,7 +11,8 @@ folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder" || exit 1
 mkdir songs.d
-touch WALLS.DAT boards.dat WALLS.BND sounds.bnd INTRO.TUN boss.tun a.wav 1.GIF notes.txt
+touch WALLS.DAT boards.dat WALLS.BND sounds.bnd INTRO.TUN boss.tun a.wav b.Flac c.ogg d.aif 1.GIF \
+  2.png notes.txt
 
 # Completes the line (its last word is the one being completed, '' for an
 # empty one) and prints the offers, sorted, on one line.
@@ -46,8 +47,8 @@ _bundle|bundle walls |WALLS.DAT boards.dat songs.d
 _bundle|bundle boards b|boards.dat
 _bundle|bundle songs |INTRO.TUN boss.tun songs.d
 _bundle|bundle songs INTRO.TUN |INTRO.TUN boss.tun songs.d
-_bundle|bundle sounds |a.wav songs.d
-_bundle|bundle tanvo |1.GIF songs.d
+_bundle|bundle sounds |a.wav b.Flac c.ogg d.aif songs.d
+_bundle|bundle tanvo |1.GIF 2.png songs.d
 _bundle|bundle preview |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 _bundle|bundle list |WALLS.BND songs.d sounds.bnd
 _bundle|bundle check s|songs.d sounds.bnd
@@ -71,7 +72,7 @@ _bundle|bundle replace |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 # bash splits ENTRY=FILE at the "=" into three words.
 _bundle|bundle replace sounds.bnd bark = a|a.wav
 _bundle|bundle replace -|--add --dither --exact --force --help --keep-lf --palette --remove --rename -o
-_bundle|bundle replace SONGS.BND --add b|boards.dat boss.tun
+_bundle|bundle replace SONGS.BND --add b|b.Flac boards.dat boss.tun
 _bundle|bundle diff |WALLS.BND WALLS.DAT boards.dat songs.d sounds.bnd
 _bundle|bundle diff -|--help
 TABLE

@@ -143,7 +143,7 @@ std::vector<std::string> songsInOrder(const Path& folder, const FolderListing& l
 
 // "1.PNG" for "1.GIF".
 std::string pngNameOf(std::string_view gifName) {
-  return std::string(gifName.substr(0, gifName.rfind('.'))) + ".PNG";
+  return std::string(gifName.substr(0, gifName.rfind('.'))) + std::string(kPngExtension);
 }
 
 // The file in the folder that stands for `picture`: 1.GIF, or where PNGs

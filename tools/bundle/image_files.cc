@@ -8,8 +8,6 @@
 namespace debundle {
 namespace {
 
-constexpr std::string_view kImageExtension = ".PNG";
-
 // "000.png to 447.png".
 std::string imageRange(const WallBoardVariant& variant) {
   return imageFileName(0) + " to " + imageFileName(variant.blockCount - 1);
@@ -17,7 +15,7 @@ std::string imageRange(const WallBoardVariant& variant) {
 
 // Whether `name` is NNN.png (any case) of an image the variant has.
 bool namesAnImage(std::string_view name, const WallBoardVariant& variant) {
-  const std::string_view digits = name.substr(0, name.size() - kImageExtension.size());
+  const std::string_view digits = name.substr(0, name.size() - kPngExtension.size());
   if (digits.size() != 3 ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
@@ -41,7 +39,7 @@ std::vector<InputFile> readImageFolder(const Path& folder, const WallBoardVarian
                                        const ImageDecoder& decode) {
   requireFolder(folder);
   const FolderListing listing(folder);
-  for (const std::string& name : listing.withExtension(kImageExtension)) {
+  for (const std::string& name : listing.withExtension(kPngExtension)) {
     if (!namesAnImage(name, variant)) {
       refuse((folder / name).string(),
              "is not named after an image: " + std::string(variant.archiveName) + " holds " +

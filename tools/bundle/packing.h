@@ -45,6 +45,9 @@ std::string baseName(std::string_view path);
 // "1,836,032": byte counts in messages.
 std::string withThousands(std::int64_t value);
 
+// The extension of the PNG files bundle reads, which it takes in any case.
+inline constexpr std::string_view kPngExtension = ".PNG";
+
 // Whether `bytes` hold `text` at offset `at`: a signature or a chunk name.
 bool hasText(const Bytes& bytes, std::size_t at, std::string_view text);
 

@@ -1,7 +1,9 @@
 // Fills a bash completion template with what the archives' table says:
 // @ARCHIVE_WORDS@ becomes the archives' words, @PLAIN_FILES@ one case line
-// per archive that completes the plain files its packing command takes,
-// by the extension of what debundle writes.
+// per archive that completes the plain files its packing command takes, by
+// their extensions: what debundle writes, and for sounds the other audio
+// files and for pictures the PNG files that bundle converts. (The
+// completions are made where bundle reads both.)
 // Usage: fill_completion TEMPLATE OUTPUT
 #include <cctype>
 #include <fstream>
@@ -9,7 +11,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bundle/packing.h"
+#include "bundle/sound_packer.h"
 #include "convert/archive_registry.h"
 
 namespace {
@@ -26,14 +31,32 @@ std::string archiveWords() {
   return words;
 }
 
-// "    walls) _bundle_files "$cur" dat ;;", a line per archive.
+// The extensions of the files packed into `archive`, upper case, with
+// their dots.
+std::vector<std::string_view> packedExtensions(const KnownArchive& archive) {
+  if (archive.kind == debundle::ArchiveKind::Sounds) {
+    return {debundle::kSoundExtensions.begin(), debundle::kSoundExtensions.end()};
+  }
+  std::vector<std::string_view> extensions{archive.outputs.substr(archive.outputs.rfind('.'))};
+  if (archive.kind == debundle::ArchiveKind::Tanvo) extensions.push_back(debundle::kPngExtension);
+  return extensions;
+}
+
+// "    walls) _bundle_files "$cur" dat ;;", a line per archive; several
+// extensions as 'wav|flac'.
 std::string plainFileCases() {
   std::string cases;
   for (const KnownArchive& archive : kArchives) {
-    std::string extension(archive.outputs.substr(archive.outputs.rfind('.') + 1));
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string extensions;
+    for (const std::string_view extension : packedExtensions(archive)) {
+      if (!extensions.empty()) extensions += '|';
+      for (const char c : extension.substr(1)) {
+        extensions += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+    }
     if (!cases.empty()) cases += '\n';
-    cases += "    " + std::string(archive.word) + ") _bundle_files \"$cur\" " + extension + " ;;";
+    cases +=
+        "    " + std::string(archive.word) + ") _bundle_files \"$cur\" '" + extensions + "' ;;";
   }
   return cases;
 }
