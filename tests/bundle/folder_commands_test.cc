@@ -293,6 +293,32 @@ TEST(PackGame, TakesAPictureAsAPngWhereItCanReadOne) {
   EXPECT_FALSE(fs::exists(folder / "G2"));
 }
 
+// --palette and --dither change only images read from PNG files, so a
+// folder without WALLS or BOARDS folders refuses them rather than pack
+// what they could not change.
+TEST(PackGame, PaletteAndDitherNeedAFolderOfImages) {
+  TempDir folder;
+  fs::create_directory(folder / "W");
+  folder.write("W/STORY.DAT", sampleStory().bytes);
+  FolderChoices choices{.imageChoices = true};
+  choices.decodeImage = [](InputFile file) { return InputFile{file.name, Bytes(4096, 7)}; };
+  const Told refused = pack(folder, "W", "G", choices);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.errors,
+            "bundle: T/W: holds no folder WALLS or BOARDS of PNG images for --palette or "
+            "--dither\n");
+  EXPECT_FALSE(fs::exists(folder / "G"));
+
+  fs::create_directory(folder / "W" / "boards");
+  for (int image = 0; image < kBoards.blockCount; ++image) {
+    folder.write("W/boards/" + imageFileName(image), {});
+  }
+  const Told packed = pack(folder, "W", "G", choices);
+  EXPECT_EQ(packed.status, 0) << packed.errors;
+  EXPECT_TRUE(fs::exists(folder / "G" / "BOARDS.BND"));
+  EXPECT_TRUE(fs::exists(folder / "G" / "STORY.BND"));
+}
+
 // A songs archive of 22 names each written twice: 22 warnings, 20 shown.
 Bytes songsWrittenTwice() {
   std::vector<SongEntry> entries;

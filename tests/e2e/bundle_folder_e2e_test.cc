@@ -276,6 +276,11 @@ TEST(BundleFolderEndToEnd, RefusalsSayWhy) {
        "bundle: " + nodir + ": cannot be written: the folder nodir does not exist\n"},
       {"unpack from no folder", {"unpack", "nodir"}, 1, "", "bundle: nodir: no such folder\n"},
       {"pack from a file", {"pack", "STORY.DAT"}, 1, "", "bundle: STORY.DAT: is not a folder\n"},
+      {"--dither for a folder without images",
+       {"pack", "DIR", "--dither"},
+       1,
+       "",
+       "bundle: DIR: holds no folder WALLS or BOARDS of PNG images for --palette or --dither\n"},
       {"check of no file", {"check", "SONGS.BND"}, 1, "", "bundle: SONGS.BND: no such file\n"},
   };
   expectCases(folder, cases);

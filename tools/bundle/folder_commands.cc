@@ -346,6 +346,12 @@ int packGame(const Path& folder, const Path& game, const FolderChoices& choices,
              std::ostream& errors) {
   requireFolder(folder);
   const FolderListing listing(folder);
+  if (choices.imageChoices && !imageFolderOf(ArchiveKind::Walls, folder, listing, choices) &&
+      !imageFolderOf(ArchiveKind::Boards, folder, listing, choices)) {
+    refuse(folder.string(),
+           "holds no folder WALLS or BOARDS of PNG images for --palette or "
+           "--dither");
+  }
   std::vector<InputFile> archives;
   for (const KnownArchive& known : kArchives) {
     const auto files = plainFiles(known.kind, folder, listing, choices, errors);

@@ -20,6 +20,8 @@ struct FolderChoices {
   bool force = false;        // replace files that exist
   bool keepLoneLf = false;   // a story's lone LF stays a byte of the text
   bool exactSounds = false;  // sounds only as WAV files of their own form
+  // --palette or --dither given, which only a folder of images can take.
+  bool imageChoices = false;
   // Turns each file of a WALLS or BOARDS folder into its image; without
   // one (a build that reads no PNG) such folders are not looked for.
   ImageDecoder decodeImage = nullptr;

@@ -215,7 +215,8 @@ std::function<int(const Invocation&)> onFolders(FolderCommand command) {
     expectOperands(call, 0, 1);
     const Path from = call.operands.empty() ? Path(".") : Path(call.operands[0]);
     const Path into = call.output ? Path(*call.output) : Path(".");
-    FolderChoices choices{call.force, call.keepLoneLf, call.exact, {}};
+    FolderChoices choices{call.force, call.keepLoneLf, call.exact,
+                          call.palette.has_value() || call.dither};
 #ifdef BUNDLE_PNG
     ImageImport import(conversionOf(call), std::cerr);
     choices.decodeImage = std::ref(import);
