@@ -137,6 +137,7 @@ TEST(BundleFolderEndToEnd, OneEntryChangedOfEachKindComesBackAsGiven) {
 // A picture edited in a PNG editor packs from 2.PNG in its place, as the
 // GIF giflib encodes; with both 2.GIF and 2.PNG there nothing is written.
 TEST(BundleFolderEndToEnd, APictureMayComeBackAsAPng) {
+  SKIP_UNDER_WASI(kNoPngInput);
   IndexedImage image{40, 24, Bytes(kPaletteSize), Bytes(40 * 24)};
   for (std::size_t i = 0; i < image.palette.size(); ++i) {
     image.palette[i] = static_cast<std::uint8_t>(i * 5);
@@ -276,14 +277,19 @@ TEST(BundleFolderEndToEnd, RefusalsSayWhy) {
        "bundle: " + nodir + ": cannot be written: the folder nodir does not exist\n"},
       {"unpack from no folder", {"unpack", "nodir"}, 1, "", "bundle: nodir: no such folder\n"},
       {"pack from a file", {"pack", "STORY.DAT"}, 1, "", "bundle: STORY.DAT: is not a folder\n"},
-      {"--dither for a folder without images",
-       {"pack", "DIR", "--dither"},
-       1,
-       "",
-       "bundle: DIR: holds no folder WALLS or BOARDS of PNG images for --palette or --dither\n"},
       {"check of no file", {"check", "SONGS.BND"}, 1, "", "bundle: SONGS.BND: no such file\n"},
   };
   expectCases(folder, cases);
+  if (!skipCaseUnderWasi("pack --dither", kNoPngInput)) {
+    const Case dither[] = {
+        {"--dither for a folder without images",
+         {"pack", "DIR", "--dither"},
+         1,
+         "",
+         "bundle: DIR: holds no folder WALLS or BOARDS of PNG images for --palette or --dither\n"},
+    };
+    expectCases(folder, dither);
+  }
 }
 
 #ifndef _WIN32
