@@ -155,7 +155,7 @@ std::optional<std::string> pictureName(const Picture& picture, const Path& folde
       choices.pictureFromPng ? listing.find(pngNameOf(picture.fileName)) : std::nullopt;
   if (gif && png) {
     refuse(folder.string(),
-           "holds both " + *gif + " and " + *png + "; a picture is packed from " + "one of them");
+           "holds both " + *gif + " and " + *png + "; a picture is packed from one of them");
   }
   return gif ? gif : png;
 }
@@ -349,8 +349,7 @@ int packGame(const Path& folder, const Path& game, const FolderChoices& choices,
   if (choices.imageChoices && !imageFolderOf(ArchiveKind::Walls, folder, listing, choices) &&
       !imageFolderOf(ArchiveKind::Boards, folder, listing, choices)) {
     refuse(folder.string(),
-           "holds no folder WALLS or BOARDS of PNG images for --palette or "
-           "--dither");
+           "holds no folder WALLS or BOARDS of PNG images for --palette or --dither");
   }
   std::vector<InputFile> archives;
   for (const KnownArchive& known : kArchives) {

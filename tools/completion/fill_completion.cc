@@ -42,7 +42,7 @@ std::vector<std::string_view> packedExtensions(const KnownArchive& archive) {
   return extensions;
 }
 
-// "    walls) _bundle_files "$cur" dat ;;", a line per archive; several
+// "    walls) _bundle_files "$cur" 'dat' ;;", a line per archive; several
 // extensions as 'wav|flac'.
 std::string plainFileCases() {
   std::string cases;
